@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Pinlet needs to build, run and test, skipping those already there.
+#   scripts/install-deps.sh           build and run
+#   scripts/install-deps.sh --test    also the tests' X server, window manager and tools
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools libx11-dev libgl-dev
+    fonts-morisawa-bizud-gothic # the note's typeface, "BIZ UDPGothic"
+)
+if [ "${1:-}" = "--test" ]; then
+    packages+=(
+        clang clang-format libclang-rt-14-dev # the sanitizer build, formatting check, fuzzers
+        xvfb openbox xdotool x11-utils wmctrl # a real X server, window manager and input
+        imagemagick                           # screenshots and pixel colours
+        xauth procps
+    )
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

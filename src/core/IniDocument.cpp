@@ -1,0 +1,221 @@
+#include "IniDocument.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView trimBlanks(QStringView s)
+{
+    while (!s.isEmpty() && isBlank(s.front()))
+        s = s.mid(1);
+    while (!s.isEmpty() && isBlank(s.back()))
+        s.chop(1);
+    return s;
+}
+
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// The name of the section a line opens, if it opens one.
+std::optional<QStringView> sectionName(QStringView line)
+{
+    const QStringView t = trimBlanks(line);
+    if (!t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(u']');
+    if (close < 0)
+        return trimBlanks(t.mid(1));
+    return trimBlanks(t.mid(1, close - 1));
+}
+
+struct KeyValue {
+    QStringView key;
+    QStringView rawValue;
+};
+
+std::optional<KeyValue> keyValue(QStringView line)
+{
+    const QStringView t = trimBlanks(line);
+    if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    return KeyValue{trimBlanks(t.first(eq)), t.mid(eq + 1)};
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString decode(const QByteArray &bytes, IniDocument::Encoding &encoding)
+{
+    if (bytes.startsWith("\xFF\xFE")) {
+        encoding = IniDocument::Encoding::Utf16LE;
+        return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        encoding = IniDocument::Encoding::Utf16BE;
+        return QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = IniDocument::Encoding::Utf8WithBom;
+        return QStringDecoder(QStringConverter::Utf8)(bytes.mid(3));
+    }
+    encoding = IniDocument::Encoding::Utf8;
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    // Not UTF-8: a file from an editor that saved in the system's code page.
+    QStringDecoder system(QStringConverter::System, QStringConverter::Flag::Stateless);
+    text = system(bytes);
+    if (!system.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+QString unquoteIniValue(QStringView raw)
+{
+    const QStringView t = trimBlanks(raw);
+    if (t.size() >= 2 && isQuote(t.front()) && t.back() == t.front())
+        return t.mid(1, t.size() - 2).toString();
+    return t.toString();
+}
+
+QString quoteIniValue(const QString &value)
+{
+    const bool blankAtEnd = !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()));
+    const bool quotedLook =
+        value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
+    if (blankAtEnd || quotedLook)
+        return u'"' + value + u'"';
+    return value;
+}
+
+IniDocument IniDocument::fromBytes(const QByteArray &bytes)
+{
+    IniDocument doc;
+    const QString text = decode(bytes, doc.m_encoding);
+    if (text.isEmpty())
+        return doc;
+    if (text.contains(QStringLiteral("\r\n")))
+        doc.m_newline = QStringLiteral("\r\n");
+    doc.m_endsWithNewline = text.endsWith(u'\n') || text.endsWith(u'\r');
+
+    // Split on CR LF, LF or a lone CR, as the profile functions do.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\n' && c != u'\r')
+            continue;
+        doc.m_lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        doc.m_lines.append(text.mid(start));
+    return doc;
+}
+
+QByteArray IniDocument::toBytes() const
+{
+    QString text = m_lines.join(m_newline);
+    if (m_endsWithNewline && !m_lines.isEmpty())
+        text += m_newline;
+    switch (m_encoding) {
+    case Encoding::Utf16LE:
+        return QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE)(text);
+    case Encoding::Utf16BE:
+        return QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE)(text);
+    case Encoding::Utf8WithBom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf8:
+        break;
+    }
+    return text.toUtf8();
+}
+
+int IniDocument::findSection(const QString &section) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const auto name = sectionName(m_lines[i]);
+        if (name && sameName(*name, section))
+            return i;
+    }
+    return -1;
+}
+
+std::optional<IniDocument::KeyLine> IniDocument::findKey(const QString &section,
+                                                         const QString &key) const
+{
+    bool inSection = false;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (const auto name = sectionName(m_lines[i])) {
+            inSection = sameName(*name, section);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const auto kv = keyValue(m_lines[i]);
+        if (kv && sameName(kv->key, key))
+            return KeyLine{i, unquoteIniValue(kv->rawValue)};
+    }
+    return std::nullopt;
+}
+
+int IniDocument::endOfSection(int headerLine) const
+{
+    int end = headerLine + 1;
+    int lastContent = headerLine;
+    for (; end < m_lines.size(); ++end) {
+        if (sectionName(m_lines[end]))
+            break;
+        if (!trimBlanks(m_lines[end]).isEmpty())
+            lastContent = end;
+    }
+    return lastContent + 1; // after the section's last line that is not blank
+}
+
+std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
+{
+    if (const auto found = findKey(section, key))
+        return found->value;
+    return std::nullopt;
+}
+
+void IniDocument::setValue(const QString &section, const QString &key, const QString &value)
+{
+    QString oneLine = value;
+    for (qsizetype i = 0; i < oneLine.size(); ++i) {
+        if (oneLine[i] == u'\r' || oneLine[i] == u'\n') {
+            oneLine.truncate(i);
+            break;
+        }
+    }
+    const QString line = key + u'=' + quoteIniValue(oneLine);
+
+    if (const auto found = findKey(section, key)) {
+        m_lines[found->line] = line;
+        return;
+    }
+    const int header = findSection(section);
+    if (header >= 0) {
+        m_lines.insert(endOfSection(header), line);
+        return;
+    }
+    m_lines.append(u'[' + section + u']');
+    m_lines.append(line);
+}

@@ -1,0 +1,35 @@
+// Pinlet: a one-line sticky note that stays on top of the desktop.
+#include "platform/CloseRequests.h"
+#include "platform/PlatformChoice.h"
+#include "ui/PinletApplication.h"
+#include "ui/TForm1.h"
+#include "ui/TForm2.h"
+#include "ui/TForm3.h"
+#include "ui/Windows.h"
+
+#include <QIcon>
+#include <QSessionManager>
+
+int main(int argc, char **argv)
+{
+    choosePlatformBeforeStart();
+    PinletApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Pinlet"));
+    app.setWindowIcon(QIcon(QStringLiteral(":/pinlet/pinlet.png")));
+    // The program ends when the note closes, even with the settings or about window open.
+    app.setQuitOnLastWindowClosed(false);
+
+    // The three windows, in this order; only the note is shown.
+    TForm1 form1;
+    TForm2 form2;
+    TForm3 form3;
+    QObject::connect(&form1, &TForm1::noteClosed, &app, &QCoreApplication::quit);
+
+    // Every other ending takes the note's close path, which saves the settings file.
+    watchCloseRequests(&app, [] { Form1->close(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [](QSessionManager &) { Form1->close(); });
+
+    form1.show();
+    return app.exec();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QListWidget>
+
+// The list of named colours: each row a swatch and a name. Its colour is the selected row's, or
+// 0 with nothing selected. Change fires once whenever the selected row changes, by the user or
+// by setColor, and not when the same row is chosen again.
+class ColorListBox : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit ColorListBox(QWidget *parent = nullptr);
+
+    quint32 color() const;
+    // 0 clears the selection; another colour selects the first row that has it; a colour no
+    // row has leaves the selection as it is.
+    void setColor(quint32 argb);
+    int selectedRow() const { return m_selectedRow; }
+
+signals:
+    void Change();
+
+private:
+    void onSelectionChanged();
+
+    int m_selectedRow = -1;
+};

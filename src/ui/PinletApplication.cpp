@@ -1,0 +1,12 @@
+#include "PinletApplication.h"
+
+#include "ErrorBox.h"
+
+PinletApplication::PinletApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool PinletApplication::notify(QObject *receiver, QEvent *event)
+{
+    bool handled = false;
+    runHandler([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}

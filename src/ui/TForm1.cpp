@@ -1,0 +1,162 @@
+#include "TForm1.h"
+
+#include "MonochromeEffect.h"
+#include "NoteEdit.h"
+#include "TForm2.h"
+#include "TrackBar.h"
+#include "Windows.h"
+#include "ErrorBox.h"
+#include "core/NoteSettings.h"
+#include "platform/KeyState.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+const QString kNoteFont = QStringLiteral("BIZ UDPGothic");
+const int kDesignTextSize = 15;
+} // namespace
+
+TForm1::TForm1()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    m_settingsPath =
+        QApplication::applicationDirPath() + QLatin1Char('/') + NoteSettingsFile::fileName;
+
+    Edit1 = new NoteEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(0, 0, 200, 25);
+    QFont font(kNoteFont);
+    font.setPixelSize(kDesignTextSize);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    Edit1->setFont(font);
+    Edit1->setToolTip(QStringLiteral("閉じるキーはCtrl+Alt+X"));
+
+    MonochromeEffect1 = new MonochromeEffect(Edit1);
+    MonochromeEffect1->setObjectName(QStringLiteral("MonochromeEffect1"));
+    MonochromeEffect1->setEnabled(false);
+    Edit1->setGraphicsEffect(MonochromeEffect1);
+
+    createPopupMenu();
+    connectMouseGestures();
+
+    tmKiiOnOff = new QTimer(this);
+    tmKiiOnOff->setObjectName(QStringLiteral("tmKiiOnOff"));
+    tmKiiOnOff->setInterval(100);
+    connect(tmKiiOnOff, &QTimer::timeout, this, &TForm1::tmKiiOnOffTimer);
+    m_keyState = createKeyState();
+    tmKiiOnOff->start();
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::FormCreate()
+{
+    note.toggleNum = QStringLiteral("1");
+    note.keyStrs = {note.toggleNum, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                    QStringLiteral("X")};
+    for (std::size_t i = 0; i < note.keyStrs.size(); ++i)
+        note.keyCodes[i] = note.keyStrs[i].at(0).unicode();
+    resize(200, 25);
+    note.firstShow = true;
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The first-show sequence runs once the window has become visible, from the event loop.
+    if (!event->spontaneous())
+        QTimer::singleShot(0, this, &TForm1::FormShow);
+}
+
+void TForm1::FormShow()
+{
+    // Showing the note again, even from inside the information box, repeats nothing.
+    if (!note.firstShow || m_firstShowRunning)
+        return;
+    m_firstShowRunning = true;
+    if (!tmKiiOnOff->isActive())
+        tmKiiOnOff->start();
+    Form2->mojTakaHenko(note.fontHeight);
+    note.widthDrag = false;
+    iniYomu();
+    pmNumSetting();
+    hintHenkoHyoj(note.toggleNum);
+    myMesejBoxOk(QStringLiteral("Pinlet フォームに色を適用します"));
+    applyColorF();
+    applyColorM();
+    Form2->TrackBar1->setValue(double(width()));
+    Form2->mojTakaHenko(note.fontHeight);
+    note.firstShow = false;
+    m_firstShowRunning = false;
+    emit firstShowDone();
+}
+
+bool TForm1::myMesejBoxOk(const QString &moj)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Pinlet"), moj, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("InformationBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void TForm1::FormCloseQuery(bool &)
+{
+    iniKaku(); // throws when the file cannot be written: the note stays open
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    bool saved = false;
+    runHandler([&] {
+        FormCloseQuery(canClose);
+        saved = true;
+    });
+    if (!saved || !canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit noteClosed();
+}
+
+void TForm1::applyColorF()
+{
+    Edit1->setBackgroundColor(quint32(note.colorF));
+}
+
+void TForm1::applyColorM()
+{
+    Edit1->setTextColor(quint32(note.colorM));
+}
+
+std::optional<quint32> TForm1::readBackColor() const
+{
+    return Edit1->backgroundColor();
+}
+
+void TForm1::showToolWindow(QWidget *window)
+{
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    window->activateWindow();
+}

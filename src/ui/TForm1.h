@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QPointF>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class KeyState;
+class MonochromeEffect;
+class NoteEdit;
+class QAction;
+class QMenu;
+class QMouseEvent;
+class QTimer;
+class QWheelEvent;
+
+// The note: a frameless window that stays on top and holds nothing but its one-line edit.
+// Its member definitions are spread over files by concern: TForm1.cpp (creation, first show,
+// close, colours), TForm1Settings.cpp (the settings file), TForm1Menu.cpp, TForm1HotKeys.cpp,
+// TForm1Gestures.cpp and TForm1Blinking.cpp.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // Components, under the names they carry as object names.
+    NoteEdit *Edit1;
+    MonochromeEffect *MonochromeEffect1;
+    QMenu *PopupMenu1;
+    QMenu *pmKiiOnOff;
+    QAction *pmSubKiiOn;
+    QAction *pmSubKiiOff;
+    QMenu *pmSelectNum;
+    QAction *pmSizeForm;
+    QAction *pmPaste;
+    QAction *pmSaisyouka;
+    QAction *pmAbout;
+    QAction *pmKugiri;
+    QAction *pmClose;
+    QTimer *tmKiiOnOff;
+    QTimer *Timer2;
+
+    // Creation, first show and close.
+    void FormCreate();
+    void FormShow();
+    bool myMesejBoxOk(const QString &moj);
+    void FormCloseQuery(bool &CanClose);
+
+    // Colours.
+    void applyColorF();
+    void applyColorM();
+    std::optional<quint32> readBackColor() const;
+
+    // The settings file.
+    void iniYomu();
+    void iniKaku();
+    QString settingsPath() const { return m_settingsPath; }
+    void setSettingsPath(const QString &path) { m_settingsPath = path; }
+
+    // Popup menu.
+    void pmSizeFormClick();
+    void pmPasteClick();
+    void pmSaisyoukaClick();
+    void pmAboutClick();
+    void pmCloseClick();
+
+    // Hot keys.
+    void tmKiiOnOffTimer();
+    void pmSubKiiOnClick();
+    void pmSubKiiOffClick();
+    void pmNumSetting();
+    void DynamicMenuItemClick(QAction *item);
+    void hintHenkoHyoj(const QString &num);
+    void setKeyState(std::unique_ptr<KeyState> keyState);
+
+    // Mouse gestures.
+    void Edit1MouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, float X);
+    void Edit1MouseMove(float X);
+    void Edit1MouseUp();
+    void Edit1MouseWheel(Qt::KeyboardModifiers shift, int WheelDelta);
+    void StartWindowDrag();
+
+    // Blinking.
+    void Timer2Timer();
+
+signals:
+    // The note has closed: the program ends.
+    void noteClosed();
+    // The first-show sequence has ended.
+    void firstShowDone();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createPopupMenu();
+    void connectMouseGestures();
+    void showToolWindow(QWidget *window);
+
+    QString m_settingsPath;
+    std::unique_ptr<KeyState> m_keyState;
+    bool m_firstShowRunning = false;
+    // Where the window drag grabbed the note, relative to its top-left corner.
+    std::optional<QPointF> m_windowDragGrab;
+    QPointF m_lastPressGlobal;
+};

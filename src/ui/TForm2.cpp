@@ -1,0 +1,175 @@
+#include "TForm2.h"
+
+#include "ColorBox.h"
+#include "ColorListBox.h"
+#include "MonochromeEffect.h"
+#include "NoteEdit.h"
+#include "TForm1.h"
+#include "TrackBar.h"
+#include "Windows.h"
+#include "core/Rounding.h"
+#include "core/TextSize.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace {
+
+template <typename Widget>
+Widget *place(Widget *widget, const char *name, int x, int y, int w, int h)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+} // namespace
+
+TForm2::TForm2()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+{
+    Form2 = this;
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Pinlet 諸設定"));
+    setFixedSize(217, 410);
+
+    Label1 = place(new QLabel(QStringLiteral("フォーム横幅"), this), "Label1", 8, 8, 120, 17);
+    Label1->setWordWrap(true);
+    TrackBar1 = place(new TrackBar(SliderRange{20, 1000, 1}, 20, this), "TrackBar1", 8, 33, 200, 19);
+    Label2 = place(new QLabel(QStringLiteral("フォントサイズ"), this), "Label2", 8, 60, 161, 17);
+    TrackBar2 = place(new TrackBar(SliderRange{10, 100, 0}, 10, this), "TrackBar2", 8, 85, 200, 19);
+
+    rbtnForm = place(new QRadioButton(QStringLiteral("フォームの色"), this), "rbtnForm", 8, 120, 81, 19);
+    rbtnMoj = place(new QRadioButton(QStringLiteral("文字の色"), this), "rbtnMoj", 8, 147, 81, 19);
+    grIro = new QButtonGroup(this);
+    grIro->setObjectName(QStringLiteral("grIro"));
+    grIro->setExclusive(true);
+    grIro->addButton(rbtnForm);
+    grIro->addButton(rbtnMoj);
+    rbtnForm->setChecked(true);
+    cobxForm = place(new ColorBox(this), "cobxForm", 97, 120, 57, 19);
+    cobxMoj = place(new ColorBox(this), "cobxMoj", 97, 147, 57, 19);
+    ColorListBox1 = place(new ColorListBox(this), "ColorListBox1", 8, 174, 193, 200);
+    cbxTenmetu = place(new QCheckBox(QStringLiteral("フォーム点滅"), this), "cbxTenmetu", 8, 382, 97, 19);
+
+    // The stored tab order.
+    setTabOrder(TrackBar1, ColorListBox1);
+    setTabOrder(ColorListBox1, cbxTenmetu);
+    setTabOrder(cbxTenmetu, rbtnForm);
+    setTabOrder(rbtnForm, rbtnMoj);
+    setTabOrder(rbtnMoj, TrackBar2);
+
+    connect(TrackBar1, &TrackBar::Change, this, &TForm2::TrackBar1Change);
+    connect(TrackBar2, &TrackBar::Change, this, &TForm2::TrackBar2Change);
+    connect(ColorListBox1, &ColorListBox::Change, this, &TForm2::ColorListBox1Change);
+    connect(rbtnMoj, &QRadioButton::toggled, this, &TForm2::rbtnMojChange);
+    connect(cbxTenmetu, &QCheckBox::toggled, this, &TForm2::cbxTenmetuChange);
+
+    FormCreate();
+}
+
+TForm2::~TForm2()
+{
+    if (Form2 == this)
+        Form2 = nullptr;
+}
+
+void TForm2::FormCreate()
+{
+    sizeGuard = false;
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        // Centred on the note's screen the first time; afterwards where the user left it.
+        const QScreen *screen = Form1 ? Form1->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        m_placed = true;
+    }
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm2::FormShow()
+{
+    TrackBar1->setValue(double(Form1->width()));
+    Label1->setText(QStringLiteral("フォーム横幅 = ") + QString::number(Form1->width()));
+    rbtnForm->setChecked(true);
+    if (const auto back = Form1->readBackColor())
+        ColorListBox1->setColor(*back);
+    cobxMoj->setColor(quint32(note.colorM));
+    TrackBar2->setValue(double(note.fontHeight));
+}
+
+void TForm2::mojTakaHenko(int mt)
+{
+    mt = TextSize::clamp(mt);
+    Label2->setText(QStringLiteral("フォントサイズ=") + QString::number(mt));
+    QFont font = Form1->Edit1->font();
+    font.setPixelSize(mt);
+    Form1->Edit1->setFont(font);
+    const int h = TextSize::noteHeight(mt);
+    Form1->Edit1->resize(Form1->Edit1->width(), h);
+    Form1->resize(Form1->width(), Form1->Edit1->height());
+    note.fontHeight = mt;
+    sizeGuard = true;
+    TrackBar2->setValue(double(mt));
+    sizeGuard = false;
+}
+
+void TForm2::TrackBar1Change()
+{
+    const int w = roundHalfEven(TrackBar1->value());
+    Form1->resize(w, Form1->height());
+    Form1->Edit1->resize(Form1->width(), Form1->Edit1->height());
+    Label1->setText(QStringLiteral("フォーム横幅 = ") + QString::number(Form1->width()));
+}
+
+void TForm2::TrackBar2Change()
+{
+    if (sizeGuard)
+        return;
+    mojTakaHenko(roundHalfEven(TrackBar2->value()));
+}
+
+void TForm2::ColorListBox1Change()
+{
+    if (rbtnForm->isChecked()) {
+        note.colorF = qint32(ColorListBox1->color());
+        cobxForm->setColor(quint32(note.colorF));
+        Form1->applyColorF();
+    } else if (rbtnMoj->isChecked()) {
+        note.colorM = qint32(ColorListBox1->color());
+        cobxMoj->setColor(quint32(note.colorM));
+        Form1->applyColorM();
+    }
+}
+
+void TForm2::rbtnMojChange()
+{
+    Form1->applyColorM();
+}
+
+void TForm2::cbxTenmetuChange()
+{
+    if (cbxTenmetu->isChecked()) {
+        if (!Form1->Timer2->isActive())
+            Form1->Timer2->start();
+    } else {
+        Form1->Timer2->stop();
+        Form1->MonochromeEffect1->setEnabled(false);
+    }
+}

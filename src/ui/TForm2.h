@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class ColorBox;
+class ColorListBox;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+class TrackBar;
+
+// The settings window: the note's width and text size, its two colours and its blinking. The
+// note's width and text size change only through this window's width slider and mojTakaHenko,
+// whether the window is shown or not.
+class TForm2 : public QWidget
+{
+    Q_OBJECT
+public:
+    TForm2();
+    ~TForm2() override;
+
+    QLabel *Label1;
+    TrackBar *TrackBar1;
+    QLabel *Label2;
+    TrackBar *TrackBar2;
+    QRadioButton *rbtnForm;
+    QRadioButton *rbtnMoj;
+    QButtonGroup *grIro;
+    ColorBox *cobxForm;
+    ColorBox *cobxMoj;
+    ColorListBox *ColorListBox1;
+    QCheckBox *cbxTenmetu;
+
+    // True only while mojTakaHenko itself sets TrackBar2.
+    bool sizeGuard = false;
+
+    void FormCreate();
+    void FormShow();
+    void mojTakaHenko(int mt);
+    void TrackBar1Change();
+    void TrackBar2Change();
+    void ColorListBox1Change();
+    void rbtnMojChange();
+    void cbxTenmetuChange();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_placed = false;
+};

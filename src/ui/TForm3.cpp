@@ -1,0 +1,98 @@
+#include "TForm3.h"
+
+#include "Windows.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+
+QStringList helpTextLines()
+{
+    QFile file(QStringLiteral(":/pinlet/help.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(u'\n'))
+        text.chop(1); // the file's own last newline; the empty lines before it are the text's
+    return text.split(u'\n');
+}
+
+TForm3::TForm3()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+{
+    Form3 = this;
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("About Pinlet"));
+    setFixedSize(648, 678);
+
+    ImageViewer1 = new QLabel(this);
+    ImageViewer1->setObjectName(QStringLiteral("ImageViewer1"));
+    ImageViewer1->setGeometry(8, 8, 49, 49);
+    ImageViewer1->setAlignment(Qt::AlignCenter);
+    ImageViewer1->setPixmap(QPixmap(QStringLiteral(":/pinlet/about-picture.png")));
+
+    lblExeVasion = new QLabel(this);
+    lblExeVasion->setObjectName(QStringLiteral("lblExeVasion"));
+    lblExeVasion->setGeometry(65, 8, 248, 23);
+    QFont nameFont = lblExeVasion->font();
+    nameFont.setPixelSize(20);
+    lblExeVasion->setFont(nameFont);
+
+    Label2 = new QLabel(QStringLiteral("© Pinlet project"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(65, 39, 153, 17);
+    QFont noticeFont(QStringLiteral("Arial"));
+    noticeFont.setPixelSize(14);
+    Label2->setFont(noticeFont);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(9, 65, 631, 598);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont memoFont = Memo1->font();
+    memoFont.setPixelSize(16);
+    Memo1->setFont(memoFont);
+    Memo1->setPlainText(helpTextLines().join(u'\n'));
+
+    setTabOrder(ImageViewer1, lblExeVasion);
+    setTabOrder(lblExeVasion, Memo1);
+    setTabOrder(Memo1, Label2);
+
+    FormCreate();
+}
+
+TForm3::~TForm3()
+{
+    if (Form3 == this)
+        Form3 = nullptr;
+}
+
+void TForm3::FormCreate()
+{
+    lblExeVasion->setText(QStringLiteral("Pinlet"));
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(QStringLiteral("Pinlet V1.6\n\n"));
+    Memo1->moveCursor(QTextCursor::Start);
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        // Centred the first time; afterwards where the user left it.
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        m_placed = true;
+    }
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+
+// The about window: the note's picture, the program's name, a notice, and the version line with
+// the help text in a read-only memo.
+class TForm3 : public QWidget
+{
+    Q_OBJECT
+public:
+    TForm3();
+    ~TForm3() override;
+
+    QLabel *ImageViewer1;
+    QLabel *lblExeVasion;
+    QLabel *Label2;
+    QPlainTextEdit *Memo1;
+
+    void FormCreate();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_placed = false;
+};
+
+// The stored help text, line by line, as the memo holds it below the version line.
+QStringList helpTextLines();

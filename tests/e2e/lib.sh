@@ -1,0 +1,139 @@
+# Helpers for the end-to-end tests: a private X server with a window manager, the real program
+# in a folder of its own, and real input through xdotool. Source it; call e2e_setup first.
+set -u
+
+E2E_PINLET=${PINLET_BINARY:?PINLET_BINARY names the built program}
+E2E_FAILED=0
+E2E_PASSED=0
+
+e2e_log() { printf '%s\n' "$*" >&2; }
+
+# Starts Xvfb on a free display and openbox on it, and makes a folder for the program.
+e2e_setup() {
+    E2E_DIR=$(mktemp -d /tmp/pinlet-e2e.XXXXXX)
+    mkfifo "$E2E_DIR/displayfd"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$E2E_DIR/displayfd" \
+        >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    local number
+    read -r number <"$E2E_DIR/displayfd"
+    export DISPLAY=":$number"
+    unset WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
+    openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    e2e_wait_for 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+        { e2e_log "openbox did not start"; return 1; }
+    trap e2e_teardown EXIT
+}
+
+e2e_teardown() {
+    local pid
+    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null; done
+    kill "$E2E_WM_PID" "$E2E_XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$E2E_DIR"
+}
+
+# e2e_wait_for SECONDS COMMAND: polls COMMAND every 20 ms until it succeeds.
+e2e_wait_for() {
+    local deadline=$((SECONDS + $1))
+    while ((SECONDS < deadline)); do
+        eval "$2" && return 0
+        sleep 0.02
+    done
+    return 1
+}
+
+# e2e_copy_program FOLDER: the program in a folder of its own (its settings file lies beside it).
+e2e_copy_program() {
+    mkdir -p "$1"
+    cp "$E2E_PINLET" "$1/Pinlet"
+}
+
+# e2e_start FOLDER: starts the copy in FOLDER; sets E2E_PID.
+e2e_start() {
+    (cd / && exec "$1/Pinlet" >"$1/stdout.log" 2>"$1/stderr.log") &
+    E2E_PID=$!
+    E2E_PIDS="${E2E_PIDS:-} $E2E_PID"
+}
+
+# Window ids by exact title, optionally for one process.
+e2e_windows() {
+    if [ $# -ge 2 ]; then
+        xdotool search --all --pid "$2" --name "^$1\$" 2>/dev/null
+    else
+        xdotool search --name "^$1\$" 2>/dev/null
+    fi
+}
+
+e2e_visible_window() {
+    if [ $# -ge 2 ]; then
+        xdotool search --onlyvisible --all --pid "$2" --name "^$1\$" 2>/dev/null | head -1
+    else
+        xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1
+    fi
+}
+
+# Waits for the information box of PID and closes it with OK (Return).
+e2e_accept_information_box() {
+    local pid=$1 box
+    e2e_wait_for 15 "[ -n \"\$(e2e_visible_window Pinlet $pid)\" ]" ||
+        { e2e_log "no information box"; return 1; }
+    box=$(e2e_visible_window Pinlet "$pid")
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+    sleep 0.2
+    xdotool key --window "$box" Return
+    e2e_wait_for 5 "[ -z \"\$(e2e_visible_window Pinlet $pid)\" ]"
+}
+
+# Starts the copy in FOLDER and waits until its first show has ended; sets E2E_PID, E2E_NOTE.
+e2e_start_note() {
+    e2e_start "$1"
+    e2e_accept_information_box "$E2E_PID" || return 1
+    E2E_NOTE=$(e2e_windows Form1 "$E2E_PID" | head -1)
+    [ -n "$E2E_NOTE" ]
+}
+
+# Geometry of a window as "X Y W H" (absolute position of its client area).
+e2e_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+        /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+e2e_is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# Colour of the screen's pixel at X Y as RRGGBB.
+e2e_pixel() {
+    import -window root -crop "1x1+$1+$2" +repage "$E2E_DIR/pixel.png" 2>/dev/null &&
+        convert "$E2E_DIR/pixel.png" -format '%[hex:p{0,0}]' info: 2>/dev/null | cut -c1-6
+}
+
+e2e_exited() { ! kill -0 "$1" 2>/dev/null; }
+
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        E2E_PASSED=$((E2E_PASSED + 1))
+        e2e_log "PASS: $what"
+    else
+        E2E_FAILED=$((E2E_FAILED + 1))
+        e2e_log "FAIL: $what"
+    fi
+}
+
+check_eq() {
+    local what=$1 expected=$2 actual=$3
+    if [ "$expected" = "$actual" ]; then
+        E2E_PASSED=$((E2E_PASSED + 1))
+        e2e_log "PASS: $what"
+    else
+        E2E_FAILED=$((E2E_FAILED + 1))
+        e2e_log "FAIL: $what: expected [$expected], got [$actual]"
+    fi
+}
+
+e2e_finish() {
+    echo "$E2E_PASSED passed, $E2E_FAILED failed"
+    [ "$E2E_FAILED" -eq 0 ]
+}
