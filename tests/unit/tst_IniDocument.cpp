@@ -1,0 +1,172 @@
+#include "core/IniDocument.h"
+
+#include <QStringEncoder>
+#include <QTest>
+
+class tst_IniDocument : public QObject
+{
+    Q_OBJECT
+private slots:
+    void findsKeys_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected"); // "<missing>" when not found
+
+        const QByteArray file = "; comment\n"
+                                "stray=before any section\n"
+                                "[Other]\ntop=1\n"
+                                "[ FORM ]\n  Top = 7 \nleft=\"  quoted  \"\nwidth='single'\n"
+                                "mixed=\"a'\nequals=a=b\nempty=\n"
+                                "[edit]\ntext=hello world\n"
+                                "[form]\nheight=99\n";
+        QTest::newRow("case-insensitive section and key, trimmed") << file << "form" << "top" << "7";
+        QTest::newRow("double quotes stripped") << file << "form" << "left" << "  quoted  ";
+        QTest::newRow("single quotes stripped") << file << "form" << "width" << "single";
+        QTest::newRow("unmatched quotes kept") << file << "form" << "mixed" << "\"a'";
+        QTest::newRow("value holds =") << file << "form" << "equals" << "a=b";
+        QTest::newRow("empty value") << file << "form" << "empty" << "";
+        QTest::newRow("other section not mixed in") << file << "other" << "left" << "<missing>";
+        QTest::newRow("second section of the same name") << file << "form" << "height" << "99";
+        QTest::newRow("missing section") << file << "nothing" << "top" << "<missing>";
+        QTest::newRow("missing key") << file << "edit" << "colorF" << "<missing>";
+        QTest::newRow("key before any section") << file << "" << "stray" << "<missing>";
+        QTest::newRow("CR LF lines") << QByteArray("[a]\r\nk=v\r\n") << "a" << "k" << "v";
+        QTest::newRow("lone CR lines") << QByteArray("[a]\rk=v\r") << "a" << "k" << "v";
+        QTest::newRow("no newline at end") << QByteArray("[a]\nk=v") << "a" << "k" << "v";
+        QTest::newRow("unclosed section header") << QByteArray("[a\nk=v") << "a" << "k" << "v";
+        QTest::newRow("empty file") << QByteArray() << "a" << "k" << "<missing>";
+    }
+    void findsKeys()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const auto value = IniDocument::fromBytes(file).value(section, key);
+        QCOMPARE(value.value_or(QStringLiteral("<missing>")), expected);
+    }
+
+    void writingKeepsEverythingElse()
+    {
+        const QByteArray before = "; my notes\n"
+                                  "[form]\n"
+                                  "TOP=5\n"
+                                  "custom=keep me\n"
+                                  "\n"
+                                  "[mine]\n"
+                                  "x = 1 ; not a comment to us\n";
+        IniDocument doc = IniDocument::fromBytes(before);
+        doc.setValue("form", "top", "100");
+        doc.setValue("form", "left", "30");
+        doc.setValue("edit", "text", "hi");
+        QCOMPARE(doc.toBytes(), QByteArray("; my notes\n"
+                                           "[form]\n"
+                                           "top=100\n"
+                                           "custom=keep me\n"
+                                           "left=30\n"
+                                           "\n"
+                                           "[mine]\n"
+                                           "x = 1 ; not a comment to us\n"
+                                           "[edit]\n"
+                                           "text=hi\n"));
+    }
+
+    void keepsCrLf()
+    {
+        IniDocument doc = IniDocument::fromBytes("[form]\r\ntop=5\r\n");
+        doc.setValue("form", "left", "7");
+        QCOMPARE(doc.toBytes(), QByteArray("[form]\r\ntop=5\r\nleft=7\r\n"));
+    }
+
+    void textRoundTrips_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("文字テスト");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks at the ends") << QStringLiteral("  spaced  ");
+        QTest::newRow("tab at the end") << QStringLiteral("tab\t");
+        QTest::newRow("double-quoted look") << QStringLiteral("\"quoted\"");
+        QTest::newRow("single-quoted look") << QStringLiteral("'quoted'");
+        QTest::newRow("lone quote") << QStringLiteral("\"");
+        QTest::newRow("quote at one end") << QStringLiteral("\"half");
+        QTest::newRow("equals and semicolon") << QStringLiteral("a=b; c");
+        QTest::newRow("brackets") << QStringLiteral("[form]");
+        QTest::newRow("long") << QString(100000, u'あ');
+        QTest::newRow("emoji") << QStringLiteral("memo 📌 end");
+    }
+    void textRoundTrips()
+    {
+        QFETCH(QString, text);
+        IniDocument doc;
+        doc.setValue("edit", "text", text);
+        const IniDocument reread = IniDocument::fromBytes(doc.toBytes());
+        QCOMPARE(reread.value("edit", "text"), std::optional<QString>(text));
+    }
+
+    void lineBreaksCannotSplitTheFile()
+    {
+        IniDocument doc;
+        doc.setValue("edit", "text", "first\n[form]\ntop=1");
+        const IniDocument reread = IniDocument::fromBytes(doc.toBytes());
+        QCOMPARE(reread.value("edit", "text"), std::optional<QString>("first"));
+        QVERIFY(!reread.value("form", "top"));
+    }
+
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("text");
+        const QString content = QStringLiteral("[edit]\ntext=メモ\n");
+        QTest::newRow("UTF-8") << content.toUtf8() << int(IniDocument::Encoding::Utf8) << "メモ";
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + content.toUtf8()
+                                        << int(IniDocument::Encoding::Utf8WithBom) << "メモ";
+        QTest::newRow("UTF-16 LE")
+            << QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE)(content)
+            << int(IniDocument::Encoding::Utf16LE) << "メモ";
+        QTest::newRow("UTF-16 BE")
+            << QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE)(content)
+            << int(IniDocument::Encoding::Utf16BE) << "メモ";
+    }
+    void encodings()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, encoding);
+        QFETCH(QString, text);
+        IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(int(doc.encoding()), encoding);
+        QCOMPARE(doc.value("edit", "text"), std::optional<QString>(text));
+        doc.setValue("form", "top", "1");
+        const QByteArray written = doc.toBytes();
+        // The file keeps its encoding and byte-order mark.
+        QCOMPARE(written.left(2), file.left(2));
+        const IniDocument reread = IniDocument::fromBytes(written);
+        QCOMPARE(int(reread.encoding()), encoding);
+        QCOMPARE(reread.value("edit", "text"), std::optional<QString>(text));
+        QCOMPARE(reread.value("form", "top"), std::optional<QString>("1"));
+    }
+
+    void notUtf8StillGivesNumbers()
+    {
+        // Shift-JIS bytes for a text, then plain ASCII numbers.
+        const QByteArray file = "[edit]\ntext=\x83\x81\x83\x82\ncolorF=-256\n[form]\ntop=42\n";
+        IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(doc.value("edit", "colorF"), std::optional<QString>("-256"));
+        QCOMPARE(doc.value("form", "top"), std::optional<QString>("42"));
+        QVERIFY(doc.value("edit", "text").has_value());
+        // Written back as UTF-8.
+        QCOMPARE(int(IniDocument::fromBytes(doc.toBytes()).encoding()),
+                 int(IniDocument::Encoding::Utf8));
+    }
+
+    void nulBytesDoNotStopReading()
+    {
+        const QByteArray file("[form]\nx=a\0b\ntop=3\n", 19);
+        QCOMPARE(IniDocument::fromBytes(file).value("form", "top"), std::optional<QString>("3"));
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_IniDocument)
+#include "tst_IniDocument.moc"
