@@ -18,7 +18,11 @@ bool save(const QString &path, const IniDocument &document)
 {
     // Replace the file a link points to, not the link itself.
     const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    QString target = path;
+    if (info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath(); // empty when the link dangles
+        target = resolved.isEmpty() ? info.symLinkTarget() : resolved;
+    }
 
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))

@@ -1,0 +1,162 @@
+#include "PinletFixture.h"
+
+#include "core/IniDocument.h"
+#include "ui/NoteEdit.h"
+#include "ui/TrackBar.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+
+class tst_FirstShow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void createdState()
+    {
+        PinletWindows w;
+        // Before the first show the keys are set and polling already runs.
+        QCOMPARE(note.toggleNum, QStringLiteral("1"));
+        QCOMPARE(note.keyCodes, (std::array<quint16, 5>{0x31, 0x32, 0x33, 0x34, 0x58}));
+        QVERIFY(note.firstShow);
+        QVERIFY(Form1->tmKiiOnOff->isActive());
+        QCOMPARE(Form1->tmKiiOnOff->interval(), 100);
+        QVERIFY(!Form2->isVisible());
+        QVERIFY(!Form3->isVisible());
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Form1"));
+        QVERIFY(Form1->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(Form1->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(Form1->Edit1->font().family(), QStringLiteral("BIZ UDPGothic"));
+        QVERIFY(!Form1->readBackColor()); // no look before the edit is first drawn
+    }
+
+    void withoutSettingsFile()
+    {
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        QCOMPARE(w.boxes.texts, QStringList{QStringLiteral("Pinlet フォームに色を適用します")});
+        QCOMPARE(Form1->geometry(), QRect(100, 100, 200, 20));
+        QCOMPARE(Form1->Edit1->geometry(), QRect(0, 0, 200, 20));
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("文字テスト"));
+        QCOMPARE(Form1->Edit1->font().pixelSize(), 15);
+        QCOMPARE(note.colorF, -256);
+        QCOMPARE(note.colorM, -16777216);
+        QCOMPARE(note.fontHeight, 15);
+        QCOMPARE(Form1->readBackColor(), std::optional<quint32>(0xFFFFFF00));
+        QCOMPARE(Form1->Edit1->textColor(), 0xFF000000u);
+        QCOMPARE(Form2->TrackBar1->value(), 200.0);
+        QCOMPARE(Form2->TrackBar2->value(), 15.0);
+        QCOMPARE(Form2->Label2->text(), QStringLiteral("フォントサイズ=15"));
+        QCOMPARE(Form1->Edit1->toolTip().count(QStringLiteral("\r\n")), 5);
+        QCOMPARE(Form1->pmSelectNum->actions().size(), 5);
+    }
+
+    void duringTheInformationBox()
+    {
+        PinletWindows w;
+        w.writeSettings("[form]\ntop=40\nleft=30\nwidth=300\n"
+                        "[edit]\ntext=stored\ncolorF=-65536\ncolorM=-16776961\nheight=30\n");
+        QRect geometry;
+        QRgb middle = 0;
+        std::optional<quint32> background;
+        w.boxes.whileOpen = [&](QMessageBox *) {
+            geometry = Form1->geometry();
+            middle = pixelOf(Form1, QPoint(150, 6)); // builds the look by drawing it
+            background = Form1->readBackColor();
+            // The keys and the hint are in place already.
+            QCOMPARE(Form1->pmSelectNum->actions().size(), 5);
+        };
+        QVERIFY(w.showFirstTime());
+        // Placed, sized and written already, 13 high, still yellow.
+        QCOMPARE(geometry, QRect(30, 40, 300, 13));
+        QCOMPARE(background, std::optional<quint32>(0xFFFFFF00));
+        QCOMPARE(QColor(middle), QColor(Qt::yellow));
+        // After OK: the stored colours, then the stored text size.
+        QCOMPARE(Form1->readBackColor(), std::optional<quint32>(0xFFFF0000));
+        QCOMPARE(Form1->Edit1->textColor(), 0xFF0000FFu);
+        QCOMPARE(Form1->geometry(), QRect(30, 40, 300, 39));
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("stored"));
+    }
+
+    void showingAgainRepeatsNothing()
+    {
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        w.writeSettings("[edit]\ntext=changed behind its back\n");
+        Form1->hide();
+        Form1->show();
+        QTest::qWait(50);
+        QCOMPARE(w.boxes.texts.size(), 1);
+        QCOMPARE(Form1->pmSelectNum->actions().size(), 5);
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("文字テスト"));
+    }
+
+    void textSizeIsClampedAndWrittenBack_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("height");
+        QTest::newRow("5") << "5" << 10 << 13;
+        QTest::newRow("500") << "500" << 100 << 130;
+        QTest::newRow("95") << "95" << 95 << 123;
+        QTest::newRow("not a number") << "big" << 15 << 20;
+    }
+    void textSizeIsClampedAndWrittenBack()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, size);
+        QFETCH(int, height);
+        PinletWindows w;
+        w.writeSettings("[edit]\nheight=" + stored.toUtf8() + "\n");
+        QVERIFY(w.showFirstTime());
+        QCOMPARE(note.fontHeight, size);
+        QCOMPARE(Form1->height(), height);
+        QVERIFY(Form1->close());
+        QCOMPARE(IniDocument::fromBytes(w.settings()).value("edit", "height"),
+                 std::optional<QString>(QString::number(size)));
+    }
+
+    void closeWritesTheFileAndKeepsTheRest()
+    {
+        PinletWindows w;
+        w.writeSettings("; mine\n[form]\nleft=20\n[other]\nkeep=yes\n");
+        QVERIFY(w.showFirstTime());
+        Form1->move(70, 80);
+        Form1->Edit1->setText(QStringLiteral("  typed \"here\"  "));
+        QSignalSpy closed(Form1, &TForm1::noteClosed);
+        QVERIFY(Form1->close());
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(QString::fromUtf8(w.settings()), QStringLiteral("; mine\n"
+                                                                "[form]\n"
+                                                                "left=70\n"
+                                                                "top=80\n"
+                                                                "width=200\n"
+                                                                "[other]\n"
+                                                                "keep=yes\n"
+                                                                "[edit]\n"
+                                                                "text=\"  typed \"here\"  \"\n"
+                                                                "colorF=-256\n"
+                                                                "colorM=-16777216\n"
+                                                                "height=15\n"));
+    }
+
+    void failedWriteKeepsTheNoteOpen()
+    {
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
+        QSignalSpy closed(Form1, &TForm1::noteClosed);
+        QVERIFY(!Form1->close());
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(w.boxes.texts.last(), QDir::toNativeSeparators(w.settingsPath()) +
+                                           QStringLiteral(" に書き込めません."));
+        // A later close tries again, and succeeds once the file can be written.
+        QVERIFY(QDir(w.folder()).rmdir(QStringLiteral("Pinlet.ini")));
+        QVERIFY(Form1->close());
+        QCOMPARE(closed.size(), 1);
+    }
+};
+
+QTEST_MAIN(tst_FirstShow)
+#include "tst_FirstShow.moc"
