@@ -1,0 +1,148 @@
+#include "PinletFixture.h"
+
+#include "ui/NoteEdit.h"
+#include "ui/TrackBar.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+
+class tst_Sizing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_windows = std::make_unique<PinletWindows>();
+        QVERIFY(m_windows->showFirstTime());
+    }
+    void cleanup() { m_windows.reset(); }
+
+    void nothingFiresWhileCreating()
+    {
+        PinletWindows fresh;
+        QCOMPARE(Form2->TrackBar1->value(), 20.0);
+        QCOMPARE(Form2->TrackBar2->value(), 10.0);
+        QCOMPARE(Form2->Label1->text(), QStringLiteral("フォーム横幅"));
+        QCOMPARE(Form2->Label2->text(), QStringLiteral("フォントサイズ"));
+        QCOMPARE(Form1->size(), QSize(200, 25));
+    }
+
+    void mojTakaHenko_data()
+    {
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("height");
+        QTest::newRow("0") << 0 << 10 << 13;
+        QTest::newRow("-5") << -5 << 10 << 13;
+        QTest::newRow("25") << 25 << 25 << 32;
+        QTest::newRow("45") << 45 << 45 << 58;
+        QTest::newRow("85") << 85 << 85 << 110;
+        QTest::newRow("95") << 95 << 95 << 123;
+        QTest::newRow("101") << 101 << 100 << 130;
+    }
+    void mojTakaHenko()
+    {
+        QFETCH(int, requested);
+        QFETCH(int, size);
+        QFETCH(int, height);
+        QSignalSpy sizeChanges(Form2->TrackBar2, &TrackBar::Change);
+        Form2->mojTakaHenko(requested);
+        QCOMPARE(note.fontHeight, size);
+        QCOMPARE(Form1->Edit1->font().pixelSize(), size);
+        QCOMPARE(Form1->Edit1->height(), height);
+        QCOMPARE(Form1->height(), height);
+        QCOMPARE(Form1->width(), 200); // the width is not touched
+        QCOMPARE(Form2->TrackBar2->value(), double(size));
+        QCOMPARE(Form2->Label2->text(), QStringLiteral("フォントサイズ=%1").arg(size));
+        QVERIFY(!Form2->sizeGuard);
+        QCOMPARE(sizeChanges.size(), size == 15 ? 0 : 1);
+    }
+
+    void widthSlider_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("set");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("20.5 goes to 20") << 200.0 << 20.5 << 20 << 1;
+        QTest::newRow("21.5 goes to 22") << 200.0 << 21.5 << 22 << 1;
+        QTest::newRow("1500 gives 1000") << 200.0 << 1500.0 << 1000 << 1;
+        QTest::newRow("1500 at 1000 does nothing") << 1000.0 << 1500.0 << 1000 << 0;
+        QTest::newRow("same value does nothing") << 200.0 << 200.0 << 200 << 0;
+        QTest::newRow("200.4 at 200 does nothing") << 200.0 << 200.4 << 200 << 0;
+    }
+    void widthSlider()
+    {
+        QFETCH(double, start);
+        QFETCH(double, set);
+        QFETCH(int, width);
+        QFETCH(int, changes);
+        Form2->TrackBar1->setValue(start);
+        QSignalSpy spy(Form2->TrackBar1, &TrackBar::Change);
+        Form2->TrackBar1->setValue(set);
+        QCOMPARE(spy.size(), changes);
+        QCOMPARE(Form1->width(), width);
+        QCOMPARE(Form1->Edit1->width(), width);
+        QCOMPARE(Form1->pos(), QPoint(100, 100));
+        QCOMPARE(Form2->Label1->text(), QStringLiteral("フォーム横幅 = %1").arg(width));
+    }
+
+    void narrowNoteStaysUntilTheSliderMoves()
+    {
+        Form2->TrackBar1->setValue(20);
+        Form1->resize(5, Form1->height());
+        QSignalSpy spy(Form2->TrackBar1, &TrackBar::Change);
+        Form2->TrackBar1->setValue(3);
+        QCOMPARE(spy.size(), 0);
+        QCOMPARE(Form1->width(), 5);
+    }
+
+    void textSizeSliderRoundsDrags_data()
+    {
+        QTest::addColumn<double>("dragged");
+        QTest::addColumn<int>("size");
+        QTest::newRow("37.5") << 37.5 << 38;
+        QTest::newRow("36.5") << 36.5 << 36;
+        QTest::newRow("99.99") << 99.99 << 100;
+    }
+    void textSizeSliderRoundsDrags()
+    {
+        QFETCH(double, dragged);
+        QFETCH(int, size);
+        QSignalSpy spy(Form2->TrackBar2, &TrackBar::Change);
+        Form2->TrackBar2->setValue(dragged);
+        QCOMPARE(note.fontHeight, size);
+        QCOMPARE(Form2->TrackBar2->value(), double(size));
+        QCOMPARE(spy.size(), 2); // the drag, and the guarded snap to the whole size
+    }
+
+    void sliderKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("size");
+        QTest::newRow("Left") << int(Qt::Key_Left) << 199.0 << 14.0;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 199.0 << 14.0;
+        QTest::newRow("Right") << int(Qt::Key_Right) << 201.0 << 16.0;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 201.0 << 16.0;
+        QTest::newRow("Home") << int(Qt::Key_Home) << 20.0 << 10.0;
+        QTest::newRow("End") << int(Qt::Key_End) << 1000.0 << 100.0;
+    }
+    void sliderKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(double, width);
+        QFETCH(double, size);
+        QTest::keyClick(Form2->TrackBar1, Qt::Key(key));
+        QTest::keyClick(Form2->TrackBar2, Qt::Key(key));
+        QCOMPARE(Form2->TrackBar1->value(), width);
+        QCOMPARE(Form1->width(), int(width));
+        QCOMPARE(note.fontHeight, int(size));
+    }
+
+private:
+    std::unique_ptr<PinletWindows> m_windows;
+};
+
+QTEST_MAIN(tst_Sizing)
+#include "tst_Sizing.moc"
