@@ -55,12 +55,12 @@ private slots:
                                            Form2->cbxTenmetu, Form2->rbtnForm,
                                            Form2->rbtnMoj,    Form2->TrackBar2};
         QList<QWidget *> chain;
-        QWidget *w = Form2->TrackBar1;
+        QWidget *widget = Form2->TrackBar1;
         do {
-            if (expected.contains(w) && !chain.contains(w))
-                chain << w;
-            w = w->nextInFocusChain();
-        } while (w != Form2->TrackBar1);
+            if (expected.contains(widget) && !chain.contains(widget))
+                chain << widget;
+            widget = widget->nextInFocusChain();
+        } while (widget != Form2->TrackBar1);
         QCOMPARE(chain, expected);
     }
 
