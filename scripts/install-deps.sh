@@ -12,7 +12,7 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
     packages+=(
         clang clang-format libclang-rt-14-dev # the sanitizer build, formatting check, fuzzers
-        xvfb openbox xdotool x11-utils wmctrl # a real X server, window manager and input
+        xvfb openbox xdotool x11-utils wmctrl xclip # X server, window manager, input, clipboard
         imagemagick                           # screenshots and pixel colours
         xauth procps
     )

@@ -82,7 +82,7 @@ e2e_accept_information_box() {
     box=$(e2e_visible_window Pinlet "$pid")
     xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
     sleep 0.2
-    xdotool key --window "$box" Return
+    xdotool key Return
     e2e_wait_for 5 "[ -z \"\$(e2e_visible_window Pinlet $pid)\" ]"
 }
 
@@ -136,4 +136,33 @@ check_eq() {
 e2e_finish() {
     echo "$E2E_PASSED passed, $E2E_FAILED failed"
     [ "$E2E_FAILED" -eq 0 ]
+}
+
+# Asks the window manager to close a window, as its close button would.
+e2e_close_window() { wmctrl -i -c "$1"; }
+
+# A window of another program that takes the focus away from the note.
+e2e_other_window() {
+    xmessage -geometry 300x100+900+500 -name other "another program" >/dev/null 2>&1 &
+    E2E_PIDS="${E2E_PIDS:-} $!"
+    e2e_wait_for 5 '[ -n "$(xdotool search --onlyvisible --class xmessage 2>/dev/null | head -1)" ]' || return 1
+    E2E_OTHER=$(xdotool search --onlyvisible --class xmessage | head -1)
+    xdotool windowactivate --sync "$E2E_OTHER" 2>/dev/null
+}
+
+# e2e_value FILE SECTION KEY: a value of the settings file, as written.
+e2e_value() {
+    awk -v s="[$2]" -v k="$3" '
+        /^\[/ { in_section = ($0 == s); next }
+        in_section && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }' "$1"
+}
+
+# Opens the note's menu with a right click and chooses its Nth item with the keyboard.
+e2e_menu_item() {
+    local note=$1 n=$2 i
+    read -r x y _ _ < <(e2e_geometry "$note")
+    xdotool mousemove $((x + 30)) $((y + 8)) click 3
+    sleep 0.5
+    for ((i = 0; i < n; i++)); do xdotool key Down; done
+    xdotool key Return
 }

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The first start without a settings file, the close through the window manager, the next start,
+# SIGTERM, and a settings file that cannot be written.
+source "$(dirname "$0")/lib.sh"
+e2e_setup || exit 1
+dir="$E2E_DIR/note"
+e2e_copy_program "$dir"
+
+e2e_start "$dir"
+e2e_wait_for 15 '[ -n "$(e2e_visible_window Pinlet $E2E_PID)" ]'
+check "the information box shows" [ -n "$(e2e_visible_window Pinlet "$E2E_PID")" ]
+note=$(e2e_windows Form1 "$E2E_PID" | head -1)
+check_eq "the note stands in place, 13 high, during the box" "100 100 200 13" "$(e2e_geometry "$note")"
+e2e_accept_information_box "$E2E_PID"
+e2e_wait_for 5 '[ "$(e2e_geometry $note)" = "100 100 200 20" ]'
+check_eq "after OK the note is 200 x 20 at 100, 100" "100 100 200 20" "$(e2e_geometry "$note")"
+check_eq "its middle is yellow" "FFFF00" "$(e2e_pixel 200 110)"
+check "it stays on top" bash -c "xprop -id $note _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE"
+
+e2e_close_window "$note"
+e2e_wait_for 10 "e2e_exited $E2E_PID"
+check "the window manager's close ends the program" e2e_exited "$E2E_PID"
+check_eq "the file holds the seven values" \
+    "$(printf '[form]\ntop=100\nleft=100\nwidth=200\n[edit]\ntext=文字テスト\ncolorF=-256\ncolorM=-16777216\nheight=15')" \
+    "$(cat "$dir/Pinlet.ini")"
+
+# The next start reads what was written.
+sed -i 's/^left=100/left=300/; s/^top=100/top=200/; s/^width=200/width=250/; s/^height=15/height=25/' \
+    "$dir/Pinlet.ini"
+e2e_start_note "$dir"
+e2e_wait_for 5 '[ "$(e2e_geometry $E2E_NOTE)" = "300 200 250 32" ]'
+check_eq "the next start puts it back" "300 200 250 32" "$(e2e_geometry "$E2E_NOTE")"
+
+# SIGTERM takes the close path.
+xdotool windowmove "$E2E_NOTE" 420 330
+e2e_wait_for 5 '[ "$(e2e_geometry $E2E_NOTE | cut -d" " -f1-2)" = "420 330" ]'
+kill -TERM "$E2E_PID"
+e2e_wait_for 10 "e2e_exited $E2E_PID"
+check "SIGTERM ends the program" e2e_exited "$E2E_PID"
+check_eq "SIGTERM wrote left" 420 "$(e2e_value "$dir/Pinlet.ini" form left)"
+check_eq "SIGTERM wrote top" 330 "$(e2e_value "$dir/Pinlet.ini" form top)"
+
+# A settings file that cannot be written: the error box, and the note goes on.
+rm "$dir/Pinlet.ini"
+mkdir "$dir/Pinlet.ini"
+e2e_start_note "$dir"
+e2e_close_window "$E2E_NOTE"
+e2e_wait_for 10 '[ -n "$(e2e_visible_window Pinlet $E2E_PID)" ]'
+check "an error box shows" [ -n "$(e2e_visible_window Pinlet "$E2E_PID")" ]
+box=$(e2e_visible_window Pinlet "$E2E_PID")
+xdotool windowactivate --sync "$box" 2>/dev/null
+xdotool key Return
+e2e_wait_for 5 '[ -z "$(e2e_visible_window Pinlet $E2E_PID)" ]'
+sleep 0.3
+check "the program goes on running" kill -0 "$E2E_PID"
+check "the note is still shown" e2e_is_viewable "$E2E_NOTE"
+kill -KILL "$E2E_PID"
+
+e2e_finish
