@@ -1,0 +1,112 @@
+// The pictures and the Windows program-file resources, as the build uses them.
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+QString resource(const char *name)
+{
+    return QStringLiteral(PINLET_RESOURCES_DIR "/") + QLatin1String(name);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool isYellow(QColor c)
+{
+    return c.alpha() == 255 && c.red() > 230 && c.green() > 120 && c.blue() < 120;
+}
+
+} // namespace
+
+class tst_ProgramFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aboutPicture()
+    {
+        const QImage image(resource("about-picture.png"));
+        QCOMPARE(image.size(), QSize(48, 48));
+        QVERIFY(image.hasAlphaChannel());
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);      // transparent ground
+        QCOMPARE(qAlpha(image.pixel(1, 20)), 0);     // left of the strip
+        QCOMPARE(qAlpha(image.pixel(20, 16)), 0);    // above it
+        QCOMPARE(qAlpha(image.pixel(20, 31)), 0);    // below it
+        const QColor pale(image.pixel(20, 24));      // inside the strip
+        QVERIFY2(pale.red() > 240 && pale.green() > 240 && pale.blue() > 120 && pale.blue() < 230,
+                 qPrintable(pale.name()));
+        // The last five columns: saturated yellow at the top, towards orange at the bottom.
+        const QColor top(image.pixel(42, 17));
+        const QColor bottom(image.pixel(42, 30));
+        QVERIFY2(isYellow(top) && top.blue() < 40, qPrintable(top.name()));
+        QVERIFY2(isYellow(bottom) && bottom.green() < top.green(), qPrintable(bottom.name()));
+        QCOMPARE(qAlpha(image.pixel(45, 24)), 0);
+    }
+
+    void windowIcon()
+    {
+        const QImage image(resource("pinlet.png"));
+        QCOMPARE(image.size(), QSize(48, 48));
+        QVERIFY(image.hasAlphaChannel());
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        const QColor left(image.pixel(10, 24));
+        const QColor right(image.pixel(44, 24));
+        QVERIFY2(left.red() > 240 && left.green() > 230 && left.blue() < 200, qPrintable(left.name()));
+        QVERIFY2(isYellow(right), qPrintable(right.name()));
+        QVERIFY2(right.green() < left.green() && right.blue() < left.blue(),
+                 qPrintable(left.name() + " " + right.name()));
+        // The Windows icon holds the same 48 x 48 image.
+        const QByteArray ico = read(resource("pinlet.ico"));
+        QVERIFY(ico.startsWith(QByteArray("\0\0\1\0\1\0", 6)));
+        QCOMPARE(quint8(ico[6]), quint8(48));
+        QCOMPARE(ico.mid(22), read(resource("pinlet.png")));
+    }
+
+    void versionInformation_data()
+    {
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("icon") << "MAINICON ICON";
+        QTest::newRow("file version") << "FILEVERSION 1,0,0,0";
+        QTest::newRow("product version") << "PRODUCTVERSION 1,0,0,0";
+        QTest::newRow("FileVersion") << "VALUE \"FileVersion\", \"1.0.0.0\"";
+        QTest::newRow("ProductVersion") << "VALUE \"ProductVersion\", \"1.0.0.0\"";
+        QTest::newRow("FileDescription") << "VALUE \"FileDescription\", \"Pinlet\"";
+        QTest::newRow("ProductName") << "VALUE \"ProductName\", \"Pinlet\"";
+        QTest::newRow("ProgramID") << "VALUE \"ProgramID\", \"io.github.pinlet.Pinlet\"";
+        QTest::newRow("English (United States), 1252") << "VALUE \"Translation\", 0x0409, 1252";
+        QTest::newRow("string table") << "BLOCK \"040904E4\"";
+        QTest::newRow("application") << "FILETYPE VFT_APP";
+        QTest::newRow("manifest") << "1 24 \"Pinlet.manifest\"";
+    }
+    void versionInformation()
+    {
+        QFETCH(QString, expected);
+        QVERIFY(QString::fromUtf8(read(resource("windows/Pinlet.rc"))).contains(expected));
+    }
+
+    void manifest_data()
+    {
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("per-monitor v2") << "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2</dpiAwareness>";
+        QTest::newRow("per-monitor") << ">true/pm</dpiAware>";
+        QTest::newRow("as invoker") << "level=\"asInvoker\" uiAccess=\"false\"";
+        QTest::newRow("common controls 6") << "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"";
+        QTest::newRow("Vista") << "{e2011457-1546-43c5-a5fe-008deee3d3f0}";
+        QTest::newRow("7") << "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}";
+        QTest::newRow("8") << "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}";
+        QTest::newRow("8.1") << "{1f676c76-80e1-4239-95bb-83d0f6d0da78}";
+        QTest::newRow("10") << "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}";
+    }
+    void manifest()
+    {
+        QFETCH(QString, expected);
+        QVERIFY(QString::fromUtf8(read(resource("windows/Pinlet.manifest"))).contains(expected));
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_ProgramFiles)
+#include "tst_ProgramFiles.moc"
