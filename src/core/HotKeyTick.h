@@ -3,7 +3,8 @@
 #include <QtGlobal>
 
 // The Windows virtual-key codes the hot keys are polled with.
-namespace VirtualKey {
+namespace VirtualKey
+{
 constexpr quint16 control = 0x11; // either Ctrl key
 constexpr quint16 alt = 0x12;     // either Alt key
 } // namespace VirtualKey

@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace IniFile {
+namespace IniFile
+{
 
 IniDocument load(const QString &path)
 {

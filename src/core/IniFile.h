@@ -5,7 +5,8 @@
 #include <QString>
 
 // Reading and writing the settings file on disk.
-namespace IniFile {
+namespace IniFile
+{
 
 // The file's document; a missing or unreadable file reads as an empty one.
 IniDocument load(const QString &path);

@@ -1,6 +1,7 @@
 #include "NamedColors.h"
 
-namespace {
+namespace
+{
 
 // The CSS Color Module Level 3 keywords in alphabetical order, both gray/grey spellings
 // included, each opaque; then "Null", fully transparent.

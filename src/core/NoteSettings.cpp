@@ -2,7 +2,8 @@
 
 #include "WholeNumber.h"
 
-namespace {
+namespace
+{
 
 const QString form = QStringLiteral("form");
 const QString edit = QStringLiteral("edit");
@@ -15,7 +16,8 @@ qint32 readNumber(const IniDocument &document, const QString &section, const QSt
 
 } // namespace
 
-namespace NoteSettingsFile {
+namespace NoteSettingsFile
+{
 
 NoteSettings read(const IniDocument &document)
 {

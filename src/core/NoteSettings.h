@@ -18,7 +18,8 @@ struct NoteSettings {
     bool operator==(const NoteSettings &) const = default;
 };
 
-namespace NoteSettingsFile {
+namespace NoteSettingsFile
+{
 inline const QString fileName = QStringLiteral("Pinlet.ini");
 
 // Each key on its own: a missing or malformed value gives that key's default.

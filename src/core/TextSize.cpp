@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 // 1.3 as the nearest value with a 64-bit significand, scaled by 2^63.
 constexpr std::uint64_t kOnePointThree = 0xA666666666666666ULL;
@@ -62,7 +63,8 @@ U128 shiftRight(const U128 &v, int shift)
 
 } // namespace
 
-namespace TextSize {
+namespace TextSize
+{
 
 int clamp(int size)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The note's text size and the heights that follow from it.
-namespace TextSize {
+namespace TextSize
+{
 constexpr int minimum = 10;
 constexpr int maximum = 100;
 

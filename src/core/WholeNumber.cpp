@@ -1,6 +1,7 @@
 #include "WholeNumber.h"
 
-namespace {
+namespace
+{
 
 bool isBlank(QChar c)
 {

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-namespace {
+namespace
+{
 constexpr int kSquare = 5;
 const QColor kLightSquare(0xFF, 0xFF, 0xFF);
 const QColor kDarkSquare = QColor::fromRgba(0xFFD3D3D3);

@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace {
+namespace
+{
 
 QIcon swatchIcon(quint32 argb)
 {

@@ -11,8 +11,7 @@
 void showErrorBox(const QString &message);
 
 // Runs a handler that can fail and shows what it throws in the general error box.
-template <typename Handler>
-void runHandler(Handler &&handler)
+template <typename Handler> void runHandler(Handler &&handler)
 {
     try {
         handler();

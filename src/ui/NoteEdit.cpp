@@ -9,7 +9,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QColor kEditBoxFill(0xFF, 0xFF, 0xFF);
 const QColor kEditBoxFrame(0xE5, 0xE5, 0xE5);

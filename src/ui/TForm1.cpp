@@ -1,11 +1,11 @@
 #include "TForm1.h"
 
+#include "ErrorBox.h"
 #include "MonochromeEffect.h"
 #include "NoteEdit.h"
 #include "TForm2.h"
 #include "TrackBar.h"
 #include "Windows.h"
-#include "ErrorBox.h"
 #include "core/NoteSettings.h"
 #include "platform/KeyState.h"
 
@@ -14,13 +14,13 @@
 #include <QMessageBox>
 #include <QTimer>
 
-namespace {
+namespace
+{
 const QString kNoteFont = QStringLiteral("BIZ UDPGothic");
 const int kDesignTextSize = 15;
 } // namespace
 
-TForm1::TForm1()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));

@@ -13,7 +13,8 @@
 #include <QMenu>
 #include <QMimeData>
 
-namespace {
+namespace
+{
 
 QAction *addItem(QMenu *menu, const char *name, const QString &text)
 {

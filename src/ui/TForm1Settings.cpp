@@ -12,7 +12,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
+namespace
+{
 
 // Pulls the note back onto the desktop when the place read from the file is off to the right
 // or below.

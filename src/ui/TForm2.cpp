@@ -19,7 +19,8 @@
 #include <QShowEvent>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 template <typename Widget>
 Widget *place(Widget *widget, const char *name, int x, int y, int w, int h)
@@ -42,11 +43,13 @@ TForm2::TForm2()
 
     Label1 = place(new QLabel(QStringLiteral("フォーム横幅"), this), "Label1", 8, 8, 120, 17);
     Label1->setWordWrap(true);
-    TrackBar1 = place(new TrackBar(SliderRange{20, 1000, 1}, 20, this), "TrackBar1", 8, 33, 200, 19);
+    TrackBar1 =
+        place(new TrackBar(SliderRange{20, 1000, 1}, 20, this), "TrackBar1", 8, 33, 200, 19);
     Label2 = place(new QLabel(QStringLiteral("フォントサイズ"), this), "Label2", 8, 60, 161, 17);
     TrackBar2 = place(new TrackBar(SliderRange{10, 100, 0}, 10, this), "TrackBar2", 8, 85, 200, 19);
 
-    rbtnForm = place(new QRadioButton(QStringLiteral("フォームの色"), this), "rbtnForm", 8, 120, 81, 19);
+    rbtnForm =
+        place(new QRadioButton(QStringLiteral("フォームの色"), this), "rbtnForm", 8, 120, 81, 19);
     rbtnMoj = place(new QRadioButton(QStringLiteral("文字の色"), this), "rbtnMoj", 8, 147, 81, 19);
     grIro = new QButtonGroup(this);
     grIro->setObjectName(QStringLiteral("grIro"));
@@ -57,7 +60,8 @@ TForm2::TForm2()
     cobxForm = place(new ColorBox(this), "cobxForm", 97, 120, 57, 19);
     cobxMoj = place(new ColorBox(this), "cobxMoj", 97, 147, 57, 19);
     ColorListBox1 = place(new ColorListBox(this), "ColorListBox1", 8, 174, 193, 200);
-    cbxTenmetu = place(new QCheckBox(QStringLiteral("フォーム点滅"), this), "cbxTenmetu", 8, 382, 97, 19);
+    cbxTenmetu =
+        place(new QCheckBox(QStringLiteral("フォーム点滅"), this), "cbxTenmetu", 8, 382, 97, 19);
 
     // The stored tab order.
     setTabOrder(TrackBar1, ColorListBox1);

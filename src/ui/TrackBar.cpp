@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 // A continuous slider is dragged in hundredths, so a drag can stop between whole values.
 constexpr double kContinuousScale = 100;
 } // namespace

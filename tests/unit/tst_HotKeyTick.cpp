@@ -33,8 +33,8 @@ private slots:
         QFETCH(int, toggleKey);
         QFETCH(bool, toggle);
         QFETCH(bool, close);
-        const HotKeyTick tick =
-            decideHotKeyTick([&](quint16 key) { return down.contains(key); }, quint16(toggleKey), 0x58);
+        const HotKeyTick tick = decideHotKeyTick([&](quint16 key) { return down.contains(key); },
+                                                 quint16(toggleKey), 0x58);
         QCOMPARE(tick.toggle, toggle);
         QCOMPARE(tick.close, close);
     }

@@ -21,22 +21,54 @@ private slots:
                                 "mixed=\"a'\nequals=a=b\nempty=\n"
                                 "[edit]\ntext=hello world\n"
                                 "[form]\nheight=99\n";
-        QTest::newRow("case-insensitive section and key, trimmed") << file << "form" << "top" << "7";
-        QTest::newRow("double quotes stripped") << file << "form" << "left" << "  quoted  ";
-        QTest::newRow("single quotes stripped") << file << "form" << "width" << "single";
-        QTest::newRow("unmatched quotes kept") << file << "form" << "mixed" << "\"a'";
-        QTest::newRow("value holds =") << file << "form" << "equals" << "a=b";
-        QTest::newRow("empty value") << file << "form" << "empty" << "";
-        QTest::newRow("other section not mixed in") << file << "other" << "left" << "<missing>";
-        QTest::newRow("second section of the same name") << file << "form" << "height" << "99";
-        QTest::newRow("missing section") << file << "nothing" << "top" << "<missing>";
-        QTest::newRow("missing key") << file << "edit" << "colorF" << "<missing>";
-        QTest::newRow("key before any section") << file << "" << "stray" << "<missing>";
-        QTest::newRow("CR LF lines") << QByteArray("[a]\r\nk=v\r\n") << "a" << "k" << "v";
-        QTest::newRow("lone CR lines") << QByteArray("[a]\rk=v\r") << "a" << "k" << "v";
-        QTest::newRow("no newline at end") << QByteArray("[a]\nk=v") << "a" << "k" << "v";
-        QTest::newRow("unclosed section header") << QByteArray("[a\nk=v") << "a" << "k" << "v";
-        QTest::newRow("empty file") << QByteArray() << "a" << "k" << "<missing>";
+        QTest::newRow("case-insensitive section and key, trimmed") << file << "form"
+                                                                   << "top"
+                                                                   << "7";
+        QTest::newRow("double quotes stripped") << file << "form"
+                                                << "left"
+                                                << "  quoted  ";
+        QTest::newRow("single quotes stripped") << file << "form"
+                                                << "width"
+                                                << "single";
+        QTest::newRow("unmatched quotes kept") << file << "form"
+                                               << "mixed"
+                                               << "\"a'";
+        QTest::newRow("value holds =") << file << "form"
+                                       << "equals"
+                                       << "a=b";
+        QTest::newRow("empty value") << file << "form"
+                                     << "empty"
+                                     << "";
+        QTest::newRow("other section not mixed in") << file << "other"
+                                                    << "left"
+                                                    << "<missing>";
+        QTest::newRow("second section of the same name") << file << "form"
+                                                         << "height"
+                                                         << "99";
+        QTest::newRow("missing section") << file << "nothing"
+                                         << "top"
+                                         << "<missing>";
+        QTest::newRow("missing key") << file << "edit"
+                                     << "colorF"
+                                     << "<missing>";
+        QTest::newRow("key before any section") << file << ""
+                                                << "stray"
+                                                << "<missing>";
+        QTest::newRow("CR LF lines") << QByteArray("[a]\r\nk=v\r\n") << "a"
+                                     << "k"
+                                     << "v";
+        QTest::newRow("lone CR lines") << QByteArray("[a]\rk=v\r") << "a"
+                                       << "k"
+                                       << "v";
+        QTest::newRow("no newline at end") << QByteArray("[a]\nk=v") << "a"
+                                           << "k"
+                                           << "v";
+        QTest::newRow("unclosed section header") << QByteArray("[a\nk=v") << "a"
+                                                 << "k"
+                                                 << "v";
+        QTest::newRow("empty file") << QByteArray() << "a"
+                                    << "k"
+                                    << "<missing>";
     }
     void findsKeys()
     {

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(NoteSettings)
+
 class tst_NoteSettings : public QObject
 {
     Q_OBJECT
@@ -31,22 +33,19 @@ private slots:
         };
         QTest::newRow("width abc") << QByteArray("[form]\nwidth=abc\n") << d;
         QTest::newRow("width empty") << QByteArray("[form]\nwidth=\n") << d;
-        QTest::newRow("top -50 stays") << QByteArray("[form]\ntop=-50\n")
-                                       << with([](NoteSettings &s) { s.top = -50; });
+        QTest::newRow("top -50 stays")
+            << QByteArray("[form]\ntop=-50\n") << with([](NoteSettings &s) { s.top = -50; });
         QTest::newRow("colorM in hex") << QByteArray("[edit]\ncolorM=0xFF000000\n") << d;
-        QTest::newRow("colorF out of range")
-            << QByteArray("[edit]\ncolorF=4294967040\n") << d;
+        QTest::newRow("colorF out of range") << QByteArray("[edit]\ncolorF=4294967040\n") << d;
         QTest::newRow("colorF transparent")
             << QByteArray("[edit]\ncolorF=0\n") << with([](NoteSettings &s) { s.colorF = 0; });
-        QTest::newRow("height unclamped") << QByteArray("[edit]\nheight=500\n")
-                                          << with([](NoteSettings &s) { s.height = 500; });
-        QTest::newRow("empty text") << QByteArray("[edit]\ntext=\n")
-                                    << with([](NoteSettings &s) { s.text.clear(); });
-        QTest::newRow("text under another section")
-            << QByteArray("[form]\ntext=nope\n") << d;
+        QTest::newRow("height unclamped")
+            << QByteArray("[edit]\nheight=500\n") << with([](NoteSettings &s) { s.height = 500; });
+        QTest::newRow("empty text")
+            << QByteArray("[edit]\ntext=\n") << with([](NoteSettings &s) { s.text.clear(); });
+        QTest::newRow("text under another section") << QByteArray("[form]\ntext=nope\n") << d;
         QTest::newRow("keys in any case and place")
-            << QByteArray("[EDIT]\nHEIGHT=20\n[Form]\nLeft=3\n")
-            << with([](NoteSettings &s) {
+            << QByteArray("[EDIT]\nHEIGHT=20\n[Form]\nLeft=3\n") << with([](NoteSettings &s) {
                    s.height = 20;
                    s.left = 3;
                });
@@ -95,8 +94,6 @@ private slots:
         QCOMPARE(doc.value("edit", "colorM"), std::optional<QString>("-16777216"));
     }
 };
-
-Q_DECLARE_METATYPE(NoteSettings)
 
 QTEST_APPLESS_MAIN(tst_NoteSettings)
 #include "tst_NoteSettings.moc"

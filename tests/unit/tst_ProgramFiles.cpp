@@ -3,7 +3,8 @@
 #include <QImage>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 QString resource(const char *name)
 {
@@ -32,11 +33,11 @@ private slots:
         const QImage image(resource("about-picture.png"));
         QCOMPARE(image.size(), QSize(48, 48));
         QVERIFY(image.hasAlphaChannel());
-        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);      // transparent ground
-        QCOMPARE(qAlpha(image.pixel(1, 20)), 0);     // left of the strip
-        QCOMPARE(qAlpha(image.pixel(20, 16)), 0);    // above it
-        QCOMPARE(qAlpha(image.pixel(20, 31)), 0);    // below it
-        const QColor pale(image.pixel(20, 24));      // inside the strip
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);   // transparent ground
+        QCOMPARE(qAlpha(image.pixel(1, 20)), 0);  // left of the strip
+        QCOMPARE(qAlpha(image.pixel(20, 16)), 0); // above it
+        QCOMPARE(qAlpha(image.pixel(20, 31)), 0); // below it
+        const QColor pale(image.pixel(20, 24));   // inside the strip
         QVERIFY2(pale.red() > 240 && pale.green() > 240 && pale.blue() > 120 && pale.blue() < 230,
                  qPrintable(pale.name()));
         // The last five columns: saturated yellow at the top, towards orange at the bottom.
@@ -55,7 +56,8 @@ private slots:
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
         const QColor left(image.pixel(10, 24));
         const QColor right(image.pixel(44, 24));
-        QVERIFY2(left.red() > 240 && left.green() > 230 && left.blue() < 200, qPrintable(left.name()));
+        QVERIFY2(left.red() > 240 && left.green() > 230 && left.blue() < 200,
+                 qPrintable(left.name()));
         QVERIFY2(isYellow(right), qPrintable(right.name()));
         QVERIFY2(right.green() < left.green() && right.blue() < left.blue(),
                  qPrintable(left.name() + " " + right.name()));
@@ -91,10 +93,13 @@ private slots:
     void manifest_data()
     {
         QTest::addColumn<QString>("expected");
-        QTest::newRow("per-monitor v2") << "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2</dpiAwareness>";
+        QTest::newRow("per-monitor v2") << "<dpiAwareness "
+                                           "xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                                           "WindowsSettings\">PerMonitorV2</dpiAwareness>";
         QTest::newRow("per-monitor") << ">true/pm</dpiAware>";
         QTest::newRow("as invoker") << "level=\"asInvoker\" uiAccess=\"false\"";
-        QTest::newRow("common controls 6") << "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"";
+        QTest::newRow("common controls 6")
+            << "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"";
         QTest::newRow("Vista") << "{e2011457-1546-43c5-a5fe-008deee3d3f0}";
         QTest::newRow("7") << "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}";
         QTest::newRow("8") << "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}";

@@ -16,14 +16,16 @@ private slots:
 
         const Areas single = {QRect(0, 0, 1920, 1040)};
         QTest::newRow("inside") << QRect(100, 100, 200, 13) << single << QPoint(100, 100);
-        QTest::newRow("past the right edge") << QRect(1800, 100, 200, 13) << single << QPoint(50, 100);
+        QTest::newRow("past the right edge")
+            << QRect(1800, 100, 200, 13) << single << QPoint(50, 100);
         QTest::newRow("right edge exactly at the screen's")
             << QRect(1720, 100, 200, 13) << single << QPoint(1720, 100);
         QTest::newRow("below the bottom") << QRect(100, 1030, 200, 13) << single << QPoint(100, 50);
         QTest::newRow("bottom exactly at the height")
             << QRect(100, 1027, 200, 13) << single << QPoint(100, 1027);
         QTest::newRow("both") << QRect(1800, 1030, 200, 13) << single << QPoint(50, 50);
-        QTest::newRow("above and left stay") << QRect(-300, -50, 200, 13) << single << QPoint(-300, -50);
+        QTest::newRow("above and left stay")
+            << QRect(-300, -50, 200, 13) << single << QPoint(-300, -50);
 
         // The last display in the list lies left of the first: its right edge counts.
         const Areas leftLast = {QRect(0, 0, 1920, 1040), QRect(-1280, 0, 1280, 1024)};

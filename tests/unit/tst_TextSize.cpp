@@ -12,10 +12,9 @@ private slots:
         QTest::addColumn<int>("requested");
         QTest::addColumn<int>("height");
         // The sizes whose decimal product ends in .5 are the ones where rounding can go wrong.
-        const QList<QPair<int, int>> cases = {{0, 13},   {10, 13},  {15, 20},  {25, 32},
-                                              {35, 46},  {45, 58},  {55, 72},  {65, 84},
-                                              {75, 98},  {85, 110}, {95, 123}, {100, 130},
-                                              {101, 130}, {-5, 13}, {11, 14},  {50, 65}};
+        const QList<QPair<int, int>> cases = {
+            {0, 13},  {10, 13},  {15, 20},  {25, 32},   {35, 46},   {45, 58}, {55, 72}, {65, 84},
+            {75, 98}, {85, 110}, {95, 123}, {100, 130}, {101, 130}, {-5, 13}, {11, 14}, {50, 65}};
         for (const auto &[requested, height] : cases)
             QTest::addRow("%d", requested) << requested << height;
     }

@@ -23,13 +23,18 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("Japanese gets a full stop")
-            << QStringLiteral("無効なクラス型キャスト") << QStringLiteral("無効なクラス型キャスト.");
-        QTest::newRow("letter") << "cannot write" << "cannot write.";
-        QTest::newRow("already a full stop") << "done." << "done.";
-        QTest::newRow("exclamation mark sorts before .") << "stop!" << "stop!";
-        QTest::newRow("slash sorts after .") << "a/" << "a/.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("Japanese gets a full stop") << QStringLiteral("無効なクラス型キャスト")
+                                                   << QStringLiteral("無効なクラス型キャスト.");
+        QTest::newRow("letter") << "cannot write"
+                                << "cannot write.";
+        QTest::newRow("already a full stop") << "done."
+                                             << "done.";
+        QTest::newRow("exclamation mark sorts before .") << "stop!"
+                                                         << "stop!";
+        QTest::newRow("slash sorts after .") << "a/"
+                                             << "a/.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxText()
     {

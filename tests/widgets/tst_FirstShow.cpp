@@ -127,17 +127,17 @@ private slots:
         QVERIFY(Form1->close());
         QCOMPARE(closed.size(), 1);
         QCOMPARE(QString::fromUtf8(w.settings()), QStringLiteral("; mine\n"
-                                                                "[form]\n"
-                                                                "left=70\n"
-                                                                "top=80\n"
-                                                                "width=200\n"
-                                                                "[other]\n"
-                                                                "keep=yes\n"
-                                                                "[edit]\n"
-                                                                "text=\"  typed \"here\"  \"\n"
-                                                                "colorF=-256\n"
-                                                                "colorM=-16777216\n"
-                                                                "height=15\n"));
+                                                                 "[form]\n"
+                                                                 "left=70\n"
+                                                                 "top=80\n"
+                                                                 "width=200\n"
+                                                                 "[other]\n"
+                                                                 "keep=yes\n"
+                                                                 "[edit]\n"
+                                                                 "text=\"  typed \"here\"  \"\n"
+                                                                 "colorF=-256\n"
+                                                                 "colorM=-16777216\n"
+                                                                 "height=15\n"));
     }
 
     void failedWriteKeepsTheNoteOpen()
@@ -149,8 +149,8 @@ private slots:
         QVERIFY(!Form1->close());
         QCOMPARE(closed.size(), 0);
         QVERIFY(Form1->isVisible());
-        QCOMPARE(w.boxes.texts.last(), QDir::toNativeSeparators(w.settingsPath()) +
-                                           QStringLiteral(" に書き込めません."));
+        QCOMPARE(w.boxes.texts.last(),
+                 QDir::toNativeSeparators(w.settingsPath()) + QStringLiteral(" に書き込めません."));
         // A later close tries again, and succeeds once the file can be written.
         QVERIFY(QDir(w.folder()).rmdir(QStringLiteral("Pinlet.ini")));
         QVERIFY(Form1->close());

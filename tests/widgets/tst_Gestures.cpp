@@ -7,7 +7,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-namespace {
+namespace
+{
 
 void sendMouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -36,8 +37,8 @@ void release(QPointF at, Qt::MouseButton button = Qt::MiddleButton)
 void wheel(int delta, Qt::KeyboardModifiers modifiers)
 {
     QWidget *edit = Form1->Edit1;
-    QWheelEvent event(QPointF(10, 5), edit->mapToGlobal(QPointF(10, 5)), QPoint(),
-                      QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(10, 5), edit->mapToGlobal(QPointF(10, 5)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(edit, &event);
 }
 
@@ -172,7 +173,8 @@ private slots:
         QTest::newRow("at 100") << 100 << 120 << ctrl << 100;
         QTest::newRow("at 10") << 10 << -120 << ctrl << 10;
         QTest::newRow("without Ctrl") << 15 << 120 << 0 << 15;
-        QTest::newRow("Ctrl+Shift") << 15 << 120 << int(Qt::ControlModifier | Qt::ShiftModifier) << 16;
+        QTest::newRow("Ctrl+Shift")
+            << 15 << 120 << int(Qt::ControlModifier | Qt::ShiftModifier) << 16;
     }
     void ctrlWheel()
     {

@@ -28,7 +28,8 @@ private slots:
         QTest::addColumn<bool>("closed");
 
         QTest::newRow("Ctrl+Alt+1 hides") << 0 << Keys{0x11, 0x12, 0x31} << false << false;
-        QTest::newRow("Shift does not matter") << 0 << Keys{0x10, 0x11, 0x12, 0x31} << false << false;
+        QTest::newRow("Shift does not matter")
+            << 0 << Keys{0x10, 0x11, 0x12, 0x31} << false << false;
         QTest::newRow("Ctrl+Alt+2 at 1") << 0 << Keys{0x11, 0x12, 0x32} << true << false;
         QTest::newRow("Ctrl+1 without Alt") << 0 << Keys{0x11, 0x31} << true << false;
         QTest::newRow("toggle then close") << 0 << Keys{0x11, 0x12, 0x31, 0x58} << false << true;
@@ -118,7 +119,8 @@ private slots:
         QCOMPARE(note.keyCodes, (std::array<quint16, 5>{0x34, 0x32, 0x33, 0x34, 0x58}));
         for (int i = 0; i < 5; ++i)
             QCOMPARE(items[i]->isChecked(), i == 3);
-        QVERIFY(Form1->Edit1->toolTip().contains(QStringLiteral("Ctrl+Alt+4 : フォーム表示On/Off")));
+        QVERIFY(
+            Form1->Edit1->toolTip().contains(QStringLiteral("Ctrl+Alt+4 : フォーム表示On/Off")));
 
         // The checked item again: everything stays.
         items[3]->trigger();

@@ -58,7 +58,8 @@ private slots:
         QImage image = Form1->grab().toImage();
         int blue = 0;
         for (int x = 0; x < 60; ++x)
-            blue += QColor(image.pixel(x, 10)).blue() > 200 && QColor(image.pixel(x, 10)).red() < 60;
+            blue +=
+                QColor(image.pixel(x, 10)).blue() > 200 && QColor(image.pixel(x, 10)).red() < 60;
         QVERIFY(blue > 10);
         // A text colour with alpha 0 draws nothing.
         note.colorM = 0;

@@ -85,8 +85,8 @@ private slots:
         QTest::newRow("part selected") << "new" << false << 0 << true << "new" << 0;
         QTest::newRow("empty clipboard") << "<none>" << false << 0 << false << "" << 0;
         QTest::newRow("picture alone") << "<none>" << true << 0 << false << "文字テスト" << 1;
-        QTest::newRow("long line") << QString(100000, u'x') << false << 0 << false
-                                   << QString(100000, u'x') << 0;
+        QTest::newRow("long line")
+            << QString(100000, u'x') << false << 0 << false << QString(100000, u'x') << 0;
     }
     void paste()
     {

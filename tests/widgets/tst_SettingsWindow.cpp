@@ -11,7 +11,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 
-namespace {
+namespace
+{
 
 QString selectedName()
 {
@@ -51,7 +52,7 @@ private slots:
         QCOMPARE(Form2->cobxMoj->color(), 0u);
         QCOMPARE(Form2->ColorListBox1->selectedRow(), -1);
         // The stored tab order.
-        const QList<QWidget *> expected = {Form2->TrackBar1, Form2->ColorListBox1,
+        const QList<QWidget *> expected = {Form2->TrackBar1,  Form2->ColorListBox1,
                                            Form2->cbxTenmetu, Form2->rbtnForm,
                                            Form2->rbtnMoj,    Form2->TrackBar2};
         QList<QWidget *> chain;

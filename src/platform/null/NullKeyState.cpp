@@ -1,6 +1,7 @@
 #include "../KeyState.h"
 
-namespace {
+namespace
+{
 
 // Where no key state can be had, no key is ever down: the hot keys simply do nothing.
 class NullKeyState final : public KeyState

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-namespace {
+namespace
+{
 
 // The high bit of GetAsyncKeyState is set while the key is down, whichever window has the focus.
 class WindowsKeyState final : public KeyState

@@ -11,7 +11,8 @@
 #include <array>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The core protocol's MappingNotify: the keyboard mapping changed.
 constexpr quint8 kMappingNotify = 34;
@@ -24,8 +25,8 @@ class X11KeyState final : public KeyState, public QAbstractNativeEventFilter
 public:
     X11KeyState()
     {
-        if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                : nullptr)
+        if (auto *x11 =
+                qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
             m_display = x11->display();
         if (m_display)
             QCoreApplication::instance()->installNativeEventFilter(this);
