@@ -12,10 +12,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -32,14 +30,9 @@ Widget *place(Widget *widget, const char *name, int x, int y, int w, int h)
 
 } // namespace
 
-TForm2::TForm2()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+TForm2::TForm2() : ToolWindow("Form2", QStringLiteral("Pinlet 諸設定"), QSize(217, 410))
 {
     Form2 = this;
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Pinlet 諸設定"));
-    setFixedSize(217, 410);
 
     Label1 = place(new QLabel(QStringLiteral("フォーム横幅"), this), "Label1", 8, 8, 120, 17);
     Label1->setWordWrap(true);
@@ -92,17 +85,7 @@ void TForm2::FormCreate()
 
 void TForm2::showEvent(QShowEvent *event)
 {
-    if (!m_placed) {
-        // Centred on the note's screen the first time; afterwards where the user left it.
-        const QScreen *screen = Form1 ? Form1->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = geometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-        m_placed = true;
-    }
-    QWidget::showEvent(event);
+    ToolWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }

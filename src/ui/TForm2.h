@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ToolWindow.h"
 
 class ColorBox;
 class ColorListBox;
@@ -13,7 +13,7 @@ class TrackBar;
 // The settings window: the note's width and text size, its two colours and its blinking. The
 // note's width and text size change only through this window's width slider and mojTakaHenko,
 // whether the window is shown or not.
-class TForm2 : public QWidget
+class TForm2 : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -46,7 +46,4 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_placed = false;
 };

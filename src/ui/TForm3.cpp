@@ -3,11 +3,8 @@
 #include "Windows.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScreen>
-#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -22,14 +19,9 @@ QStringList helpTextLines()
     return text.split(u'\n');
 }
 
-TForm3::TForm3()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+TForm3::TForm3() : ToolWindow("Form3", QStringLiteral("About Pinlet"), QSize(648, 678))
 {
     Form3 = this;
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("About Pinlet"));
-    setFixedSize(648, 678);
 
     ImageViewer1 = new QLabel(this);
     ImageViewer1->setObjectName(QStringLiteral("ImageViewer1"));
@@ -81,18 +73,4 @@ void TForm3::FormCreate()
     cursor.movePosition(QTextCursor::Start);
     cursor.insertText(QStringLiteral("Pinlet V1.6\n\n"));
     Memo1->moveCursor(QTextCursor::Start);
-}
-
-void TForm3::showEvent(QShowEvent *event)
-{
-    if (!m_placed) {
-        // Centred the first time; afterwards where the user left it.
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = geometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-        m_placed = true;
-    }
-    QWidget::showEvent(event);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "ToolWindow.h"
 
 class QLabel;
 class QPlainTextEdit;
 
 // The about window: the note's picture, the program's name, a notice, and the version line with
 // the help text in a read-only memo.
-class TForm3 : public QWidget
+class TForm3 : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -20,12 +20,6 @@ public:
     QPlainTextEdit *Memo1;
 
     void FormCreate();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_placed = false;
 };
 
 // The stored help text, line by line, as the memo holds it below the version line.

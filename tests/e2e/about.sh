@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # The about window from the menu, and the icon every window carries.
 source "$(dirname "$0")/lib.sh"
-e2e_setup || exit 1
-dir="$E2E_DIR/note"
-e2e_copy_program "$dir"
-e2e_start_note "$dir"
+e2e_setup_with_note || exit 1
+dir=$E2E_NOTE_DIR
 note=$E2E_NOTE
 
 has_icon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q 'Icon ('; }

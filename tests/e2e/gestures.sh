@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # The mouse gestures with real mouse events, and blinking seen on the screen.
 source "$(dirname "$0")/lib.sh"
-e2e_setup || exit 1
-dir="$E2E_DIR/note"
-e2e_copy_program "$dir"
-e2e_start_note "$dir"
+e2e_setup_with_note || exit 1
+dir=$E2E_NOTE_DIR
 note=$E2E_NOTE
 
 # Something in the X selection, which a middle click on a line edit would paste.

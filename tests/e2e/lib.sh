@@ -94,6 +94,15 @@ e2e_start_note() {
     [ -n "$E2E_NOTE" ]
 }
 
+# A private X server and one copy of the program, its first show over: E2E_PID, E2E_NOTE and the
+# copy's folder E2E_NOTE_DIR.
+e2e_setup_with_note() {
+    e2e_setup || return 1
+    E2E_NOTE_DIR="$E2E_DIR/note"
+    e2e_copy_program "$E2E_NOTE_DIR"
+    e2e_start_note "$E2E_NOTE_DIR"
+}
+
 # Geometry of a window as "X Y W H" (absolute position of its client area).
 e2e_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}

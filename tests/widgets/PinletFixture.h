@@ -125,3 +125,21 @@ inline QRgb pixelOf(QWidget *widget, QPoint at)
 {
     return widget->grab().toImage().pixel(at);
 }
+
+// A test each of whose functions starts with fresh windows, the note shown and its first show
+// over.
+class ShownNoteTest : public QObject
+{
+    Q_OBJECT
+protected:
+    void openNote()
+    {
+        m_windows = std::make_unique<PinletWindows>();
+        QVERIFY(m_windows->showFirstTime());
+    }
+    std::unique_ptr<PinletWindows> m_windows;
+
+private slots:
+    void init() { openNote(); }
+    void cleanup() { m_windows.reset(); }
+};

@@ -7,17 +7,10 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 
-class tst_Blinking : public QObject
+class tst_Blinking : public ShownNoteTest
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        m_windows = std::make_unique<PinletWindows>();
-        QVERIFY(m_windows->showFirstTime());
-    }
-    void cleanup() { m_windows.reset(); }
-
     void startsStill()
     {
         QVERIFY(!Form2->cbxTenmetu->isChecked());
@@ -79,9 +72,6 @@ private slots:
         QCOMPARE(qGreen(grey), qBlue(grey));
         QCOMPARE(qRed(grey), 18); // 0.0722 * 255
     }
-
-private:
-    std::unique_ptr<PinletWindows> m_windows;
 };
 
 QTEST_MAIN(tst_Blinking)

@@ -44,17 +44,10 @@ void wheel(int delta, Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
-class tst_Gestures : public QObject
+class tst_Gestures : public ShownNoteTest
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        m_windows = std::make_unique<PinletWindows>();
-        QVERIFY(m_windows->showFirstTime());
-    }
-    void cleanup() { m_windows.reset(); }
-
     void widthDrag()
     {
         press(QPointF(150, 5), Qt::MiddleButton, Qt::MiddleButton, Qt::ShiftModifier);
@@ -190,9 +183,6 @@ private slots:
         QCOMPARE(Form2->TrackBar2->value(), double(size));
         QCOMPARE(Form2->Label2->text(), QStringLiteral("フォントサイズ=%1").arg(size));
     }
-
-private:
-    std::unique_ptr<PinletWindows> m_windows;
 };
 
 QTEST_MAIN(tst_Gestures)

@@ -8,17 +8,15 @@
 
 using Keys = QSet<quint16>;
 
-class tst_HotKeys : public QObject
+class tst_HotKeys : public ShownNoteTest
 {
     Q_OBJECT
 private slots:
     void init()
     {
-        m_windows = std::make_unique<PinletWindows>();
-        QVERIFY(m_windows->showFirstTime());
+        openNote();
         Form1->tmKiiOnOff->stop(); // ticks are driven by hand, except where a test says
     }
-    void cleanup() { m_windows.reset(); }
 
     void tick_data()
     {
@@ -160,9 +158,6 @@ private slots:
         QTest::keyClick(Form1->Edit1, Qt::Key_V, Qt::ControlModifier); // paste
         QCOMPARE(Form1->Edit1->text(), QStringLiteral("abc"));
     }
-
-private:
-    std::unique_ptr<PinletWindows> m_windows;
 };
 
 QTEST_MAIN(tst_HotKeys)

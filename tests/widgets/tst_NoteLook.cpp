@@ -3,17 +3,15 @@
 #include "ui/MonochromeEffect.h"
 #include "ui/NoteEdit.h"
 
-class tst_NoteLook : public QObject
+class tst_NoteLook : public ShownNoteTest
 {
     Q_OBJECT
 private slots:
     void init()
     {
-        m_windows = std::make_unique<PinletWindows>();
-        QVERIFY(m_windows->showFirstTime());
+        openNote();
         Form1->Edit1->clear(); // only the background where the pixels are read
     }
-    void cleanup() { m_windows.reset(); }
 
     void background_data()
     {
@@ -75,9 +73,6 @@ private slots:
         QCOMPARE(MonochromeEffect::grey(qRgba(0, 0, 0, 255)), qRgba(0, 0, 0, 255));
         QCOMPARE(qAlpha(MonochromeEffect::grey(qRgba(10, 20, 30, 77))), 77);
     }
-
-private:
-    std::unique_ptr<PinletWindows> m_windows;
 };
 
 QTEST_MAIN(tst_NoteLook)

@@ -9,15 +9,11 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 
-class tst_PopupMenu : public QObject
+class tst_PopupMenu : public ShownNoteTest
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        m_windows = std::make_unique<PinletWindows>();
-        QVERIFY(m_windows->showFirstTime());
-    }
+    void init() { openNote(); }
     void cleanup()
     {
         m_windows.reset();
@@ -178,9 +174,6 @@ private slots:
         Form1->pmClose->trigger();
         QCOMPARE(closed.size(), 1);
     }
-
-private:
-    std::unique_ptr<PinletWindows> m_windows;
 };
 
 QTEST_MAIN(tst_PopupMenu)

@@ -6,17 +6,10 @@
 #include <QLabel>
 #include <QSignalSpy>
 
-class tst_Sizing : public QObject
+class tst_Sizing : public ShownNoteTest
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        m_windows = std::make_unique<PinletWindows>();
-        QVERIFY(m_windows->showFirstTime());
-    }
-    void cleanup() { m_windows.reset(); }
-
     void nothingFiresWhileCreating()
     {
         PinletWindows fresh;
@@ -139,9 +132,6 @@ private slots:
         QCOMPARE(Form1->width(), int(width));
         QCOMPARE(note.fontHeight, int(size));
     }
-
-private:
-    std::unique_ptr<PinletWindows> m_windows;
 };
 
 QTEST_MAIN(tst_Sizing)

@@ -1,0 +1,26 @@
+#include "ToolWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+ToolWindow::ToolWindow(const char *name, const QString &caption, QSize clientSize)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QString::fromLatin1(name));
+    setWindowTitle(caption);
+    setFixedSize(clientSize);
+}
+
+void ToolWindow::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        m_placed = true;
+    }
+    QWidget::showEvent(event);
+}

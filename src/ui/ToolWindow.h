@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+
+// A tool window of the note: a short caption bar with only the close box, a fixed size, above
+// other windows. Centred on the screen the first time it is shown; afterwards it comes back
+// where the user left it. Closing it hides it.
+class ToolWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    ToolWindow(const char *name, const QString &caption, QSize clientSize);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_placed = false;
+};
