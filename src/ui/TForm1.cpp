@@ -52,6 +52,12 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     m_keyState = createKeyState();
     tmKiiOnOff->start();
 
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setSingleShot(true);
+    m_autosaveTimer->setInterval(2000);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &TForm1::autosave);
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::noteMayHaveChanged);
+
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
@@ -105,6 +111,7 @@ void TForm1::FormShow()
     Form2->mojTakaHenko(note.fontHeight);
     note.firstShow = false;
     m_firstShowRunning = false;
+    m_savedSettings = currentSettings();
     emit firstShowDone();
 }
 
@@ -134,18 +141,33 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    m_autosaveTimer->stop();
     event->accept();
     emit noteClosed();
+}
+
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    noteMayHaveChanged();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    noteMayHaveChanged();
 }
 
 void TForm1::applyColorF()
 {
     Edit1->setBackgroundColor(quint32(note.colorF));
+    noteMayHaveChanged();
 }
 
 void TForm1::applyColorM()
 {
     Edit1->setTextColor(quint32(note.colorM));
+    noteMayHaveChanged();
 }
 
 std::optional<quint32> TForm1::readBackColor() const

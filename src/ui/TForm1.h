@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/NoteSettings.h"
+
 #include <QPointF>
 #include <QWidget>
 
@@ -59,6 +61,11 @@ public:
     void iniKaku();
     QString settingsPath() const { return m_settingsPath; }
     void setSettingsPath(const QString &path) { m_settingsPath = path; }
+    // What the settings file would hold if the note closed now.
+    NoteSettings currentSettings() const;
+    // Something the settings file keeps may have changed: once the first show is over, it is
+    // saved after two seconds of quiet, so that a crash or power loss loses at most that much.
+    void noteMayHaveChanged();
 
     // Popup menu.
     void pmSizeFormClick();
@@ -91,18 +98,28 @@ signals:
     void noteClosed();
     // The first-show sequence has ended.
     void firstShowDone();
+    // The settings file was written.
+    void settingsSaved();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createPopupMenu();
     void connectMouseGestures();
     void showToolWindow(QWidget *window);
+    bool saveSettings(const NoteSettings &settings);
+    void autosave();
 
     QString m_settingsPath;
     std::unique_ptr<KeyState> m_keyState;
+    QTimer *m_autosaveTimer;
+    // What the settings file holds as far as this run knows: read at the first show, then
+    // whatever was last saved.
+    std::optional<NoteSettings> m_savedSettings;
     bool m_firstShowRunning = false;
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;

@@ -1,4 +1,5 @@
-// The note's settings file: read once at the first show, written at every close.
+// The note's settings file: read once at the first show, written at every close and, in
+// between, two seconds after the last change of what it keeps.
 #include "TForm1.h"
 
 #include "NoteEdit.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace
 {
@@ -44,7 +46,7 @@ void TForm1::iniYomu()
     ensureOnScreen(*this);
 }
 
-void TForm1::iniKaku()
+NoteSettings TForm1::currentSettings() const
 {
     NoteSettings current;
     current.top = y();
@@ -54,11 +56,41 @@ void TForm1::iniKaku()
     current.colorF = note.colorF;
     current.colorM = note.colorM;
     current.height = note.fontHeight;
+    return current;
+}
 
+bool TForm1::saveSettings(const NoteSettings &settings)
+{
     // Everything else in the file is kept as it stands; the file is replaced whole or not at all.
     IniDocument document = IniFile::load(m_settingsPath);
-    NoteSettingsFile::write(document, current);
+    NoteSettingsFile::write(document, settings);
     if (!IniFile::save(m_settingsPath, document))
+        return false;
+    m_savedSettings = settings;
+    emit settingsSaved();
+    return true;
+}
+
+void TForm1::iniKaku()
+{
+    if (!saveSettings(currentSettings()))
         throw PinletError(
             QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(m_settingsPath)));
+}
+
+void TForm1::noteMayHaveChanged()
+{
+    // Nothing is written before the file has been read.
+    if (note.firstShow)
+        return;
+    m_autosaveTimer->start(); // restarts the quiet period
+}
+
+void TForm1::autosave()
+{
+    const NoteSettings current = currentSettings();
+    if (m_savedSettings == current)
+        return;
+    // A failing autosave says nothing: the close still reports it and keeps the note open.
+    saveSettings(current);
 }

@@ -112,6 +112,7 @@ void TForm2::mojTakaHenko(int mt)
     Form1->Edit1->resize(Form1->Edit1->width(), h);
     Form1->resize(Form1->width(), Form1->Edit1->height());
     note.fontHeight = mt;
+    Form1->noteMayHaveChanged();
     sizeGuard = true;
     TrackBar2->setValue(double(mt));
     sizeGuard = false;

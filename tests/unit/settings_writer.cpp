@@ -1,0 +1,22 @@
+// Saves the settings file over and over, each time one consistent state: every number N and
+// the text "state N" with padding. The crash-safety test kills it at random moments.
+#include "core/IniFile.h"
+#include "core/NoteSettings.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString path = app.arguments().value(1);
+    const QString padding(64 * 1024, u'p');
+    for (int n = 1;; ++n) {
+        NoteSettings s;
+        s.top = s.left = s.width = s.colorF = s.colorM = s.height = n;
+        s.text = QStringLiteral("state %1 ").arg(n) + padding;
+        IniDocument document = IniFile::load(path);
+        NoteSettingsFile::write(document, s);
+        if (!IniFile::save(path, document))
+            return 1;
+    }
+}

@@ -1,0 +1,47 @@
+// A process killed while it saves the settings file never leaves a mix of two states, an
+// empty file or half a file behind.
+#include "core/IniFile.h"
+#include "core/NoteSettings.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_CrashSafeSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedWhileSaving()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Pinlet.ini"));
+        const QString padding(64 * 1024, u'p');
+        QRandomGenerator random(20261212);
+        int lastState = 0;
+        for (int kill = 0; kill < 200; ++kill) {
+            QProcess writer;
+            writer.start(QStringLiteral(SETTINGS_WRITER), {path});
+            QVERIFY(writer.waitForStarted());
+            QTest::qSleep(int(random.bounded(2, 25)));
+            writer.kill(); // SIGKILL
+            QVERIFY(writer.waitForFinished());
+
+            const NoteSettings s = NoteSettingsFile::read(IniFile::load(path));
+            if (lastState == 0 && s == NoteSettings())
+                continue; // killed before its first save was complete: no file yet
+            QVERIFY2(s.top > 0, qPrintable(QStringLiteral("after kill %1").arg(kill)));
+            QCOMPARE(s.left, s.top);
+            QCOMPARE(s.width, s.top);
+            QCOMPARE(s.colorF, s.top);
+            QCOMPARE(s.colorM, s.top);
+            QCOMPARE(s.height, s.top);
+            QCOMPARE(s.text, QStringLiteral("state %1 ").arg(s.top) + padding);
+            lastState = s.top;
+        }
+        QVERIFY(lastState > 0);
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_CrashSafeSave)
+#include "tst_CrashSafeSave.moc"

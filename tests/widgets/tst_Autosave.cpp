@@ -1,0 +1,121 @@
+#include "PinletFixture.h"
+
+#include "core/IniDocument.h"
+#include "ui/ColorListBox.h"
+#include "ui/NoteEdit.h"
+#include "ui/TrackBar.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+namespace {
+
+std::optional<QString> stored(const PinletWindows &w, const char *section, const char *key)
+{
+    return IniDocument::fromBytes(w.settings()).value(section, key);
+}
+
+} // namespace
+
+class tst_Autosave : public ShownNoteTest
+{
+    Q_OBJECT
+private slots:
+    void idleNoteWritesNothing()
+    {
+        QSignalSpy saves(Form1, &TForm1::settingsSaved);
+        QTest::qWait(2600);
+        QCOMPARE(saves.size(), 0);
+        QVERIFY(m_windows->settings().isEmpty());
+    }
+
+    void typingASentenceWritesOnce()
+    {
+        QSignalSpy saves(Form1, &TForm1::settingsSaved);
+        Form1->Edit1->clear();
+        for (QChar c : QStringLiteral("buy milk")) {
+            QTest::keyClicks(Form1->Edit1, QString(c));
+            QTest::qWait(60);
+        }
+        QCOMPARE(saves.size(), 0); // nothing while typing
+        QTRY_COMPARE_WITH_TIMEOUT(saves.size(), 1, 4000);
+        QCOMPARE(stored(*m_windows, "edit", "text"), std::optional<QString>("buy milk"));
+        QTest::qWait(2300);
+        QCOMPARE(saves.size(), 1); // and nothing more once it is quiet
+    }
+
+    void eachKeptValueIsSaved_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("left") << "form" << "left" << "150";
+        QTest::newRow("top") << "form" << "top" << "120";
+        QTest::newRow("width") << "form" << "width" << "300";
+        QTest::newRow("colorF") << "edit" << "colorF" << QString::number(qint32(0xFF0000FF));
+        QTest::newRow("colorM") << "edit" << "colorM" << QString::number(qint32(0xFFFF0000));
+        QTest::newRow("height") << "edit" << "height" << "30";
+    }
+    void eachKeptValueIsSaved()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        if (key == QLatin1String("left"))
+            Form1->move(150, Form1->y());
+        else if (key == QLatin1String("top"))
+            Form1->move(Form1->x(), 120);
+        else if (key == QLatin1String("width"))
+            Form2->TrackBar1->setValue(300);
+        else if (key == QLatin1String("colorF"))
+            Form2->ColorListBox1->setColor(0xFF0000FF);
+        else if (key == QLatin1String("colorM")) {
+            Form2->rbtnMoj->setChecked(true);
+            Form2->ColorListBox1->setColor(0xFFFF0000);
+        } else
+            Form2->mojTakaHenko(30);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, qPrintable(section), qPrintable(key)),
+                                  std::optional<QString>(expected), 4000);
+    }
+
+    void failingAutosaveSaysNothing()
+    {
+        QVERIFY(QDir(m_windows->folder()).mkdir(QStringLiteral("Pinlet.ini")));
+        QSignalSpy saves(Form1, &TForm1::settingsSaved);
+        Form1->Edit1->setText(QStringLiteral("unsaved"));
+        QTest::qWait(2600);
+        QCOMPARE(saves.size(), 0);
+        QCOMPARE(m_windows->boxes.texts.size(), 1); // only the information box of the start
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("unsaved"));
+        // The close still reports it and keeps the note open.
+        QVERIFY(!Form1->close());
+        QTRY_COMPARE(m_windows->boxes.texts.size(), 2);
+        QVERIFY(Form1->isVisible());
+    }
+
+    void hugePasteIsSavedAndReadBackWhole()
+    {
+        const QString text = QString(10 * 1024 * 1024, u'x') + QStringLiteral("終");
+        auto *data = new QMimeData;
+        data->setText(text + QStringLiteral("\nsecond line"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        Form1->pmPaste->trigger();
+        QCOMPARE(Form1->Edit1->text().size(), text.size());
+        QVERIFY(Form1->close());
+        QGuiApplication::clipboard()->clear();
+
+        // The next run reads it back whole.
+        const QByteArray saved = m_windows->settings();
+        m_windows.reset();
+        PinletWindows next;
+        next.writeSettings(saved);
+        QVERIFY(next.showFirstTime());
+        QCOMPARE(Form1->Edit1->text(), text);
+    }
+};
+
+QTEST_MAIN(tst_Autosave)
+#include "tst_Autosave.moc"
