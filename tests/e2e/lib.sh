@@ -171,7 +171,7 @@ e2e_menu_item() {
     local note=$1 n=$2 i
     read -r x y _ _ < <(e2e_geometry "$note")
     xdotool mousemove $((x + 30)) $((y + 8)) click 3
-    sleep 0.5
+    sleep 0.3 # the menu opens
     for ((i = 0; i < n; i++)); do xdotool key Down; done
     xdotool key Return
 }
