@@ -7,6 +7,7 @@
 #include "ui/TForm3.h"
 #include "ui/Windows.h"
 
+#include <QFont>
 #include <QIcon>
 #include <QSessionManager>
 
@@ -16,6 +17,10 @@ int main(int argc, char **argv)
     PinletApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Pinlet"));
     app.setWindowIcon(QIcon(QStringLiteral(":/pinlet/pinlet.png")));
+    // Every window speaks Japanese in the note's own typeface, so only one CJK font is loaded.
+    QFont uiFont = QApplication::font();
+    uiFont.setFamilies({QStringLiteral("BIZ UDPGothic")});
+    QApplication::setFont(uiFont);
     // The program ends when the note closes, even with the settings or about window open.
     app.setQuitOnLastWindowClosed(false);
 

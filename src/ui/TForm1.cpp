@@ -33,7 +33,9 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     Edit1->setGeometry(0, 0, 200, 25);
     QFont font(kNoteFont);
     font.setPixelSize(kDesignTextSize);
-    font.setStyleStrategy(QFont::PreferAntialias);
+    // No shaping: the note shows Latin and Japanese text, which need none, and a long pasted line
+    // is laid out many times faster without it.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferNoShaping));
     Edit1->setFont(font);
     Edit1->setToolTip(QStringLiteral("閉じるキーはCtrl+Alt+X"));
 

@@ -11,7 +11,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 
-namespace {
+namespace
+{
 
 std::optional<QString> stored(const PinletWindows &w, const char *section, const char *key)
 {
@@ -52,12 +53,22 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("left") << "form" << "left" << "150";
-        QTest::newRow("top") << "form" << "top" << "120";
-        QTest::newRow("width") << "form" << "width" << "300";
-        QTest::newRow("colorF") << "edit" << "colorF" << QString::number(qint32(0xFF0000FF));
-        QTest::newRow("colorM") << "edit" << "colorM" << QString::number(qint32(0xFFFF0000));
-        QTest::newRow("height") << "edit" << "height" << "30";
+        QTest::newRow("left") << "form"
+                              << "left"
+                              << "150";
+        QTest::newRow("top") << "form"
+                             << "top"
+                             << "120";
+        QTest::newRow("width") << "form"
+                               << "width"
+                               << "300";
+        QTest::newRow("colorF") << "edit"
+                                << "colorF" << QString::number(qint32(0xFF0000FF));
+        QTest::newRow("colorM") << "edit"
+                                << "colorM" << QString::number(qint32(0xFFFF0000));
+        QTest::newRow("height") << "edit"
+                                << "height"
+                                << "30";
     }
     void eachKeptValueIsSaved()
     {

@@ -4,11 +4,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -17,42 +18,56 @@ namespace
 // The core protocol's MappingNotify: the keyboard mapping changed.
 constexpr quint8 kMappingNotify = 34;
 
-// Reads the whole keyboard with XQueryKeymap through the application's own X connection. The
-// keycodes that stand for each virtual key are worked out once, and again after the keyboard
-// mapping changes. Without an X connection (another Qt platform) nothing is ever down.
+// Reads the whole keyboard with one QueryKeymap request (XQueryKeymap's) per key asked about.
+// The requests go over a connection of their own, opened once: on the application's connection
+// every reply would also wake Qt's event-reader thread, which costs more than the query itself.
+// The keycodes that stand for each virtual key are worked out once, and again after the keyboard
+// mapping changes. Without Qt's X11 platform (offscreen, say) nothing is ever down.
 class X11KeyState final : public KeyState, public QAbstractNativeEventFilter
 {
 public:
     X11KeyState()
     {
-        if (auto *x11 =
-                qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-            m_display = x11->display();
-        if (m_display)
-            QCoreApplication::instance()->installNativeEventFilter(this);
+        auto *x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->display())
+            return;
+        xcb_connection_t *queries = xcb_connect(DisplayString(x11->display()), nullptr);
+        if (xcb_connection_has_error(queries)) {
+            xcb_disconnect(queries);
+            return;
+        }
+        m_display = x11->display();
+        m_queries = queries;
+        QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~X11KeyState() override
     {
-        if (m_display && QCoreApplication::instance())
+        if (!m_queries)
+            return;
+        if (QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
+        xcb_disconnect(m_queries);
     }
 
     bool isDown(quint16 virtualKey) override
     {
-        if (!m_display || virtualKey >= m_keycodes.size())
+        if (!m_queries || virtualKey >= m_keycodes.size())
             return false;
         if (m_mapDirty)
             rebuildKeycodes();
         const auto &codes = m_keycodes[virtualKey];
         if (codes.empty())
             return false;
-        char keys[32];
-        XQueryKeymap(m_display, keys);
-        for (const KeyCode code : codes) {
-            if (keys[code / 8] & (1 << (code % 8)))
-                return true;
-        }
-        return false;
+        xcb_query_keymap_reply_t *reply =
+            xcb_query_keymap_reply(m_queries, xcb_query_keymap(m_queries), nullptr);
+        if (!reply)
+            return false;
+        bool down = false;
+        for (const KeyCode code : codes)
+            down = down || (reply->keys[code / 8] & (1 << (code % 8)));
+        std::free(reply);
+        return down;
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
@@ -92,7 +107,8 @@ private:
         m_mapDirty = false;
     }
 
-    Display *m_display = nullptr;
+    Display *m_display = nullptr;          // the application's: for the keyboard mapping
+    xcb_connection_t *m_queries = nullptr; // ours: for the key state
     bool m_mapDirty = true;
     std::array<std::vector<KeyCode>, 0x5B> m_keycodes;
 };

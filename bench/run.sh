@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Measures Pinlet against a bare Qt 6 program (one frameless stay-on-top QLineEdit) in Xvfb with
+# openbox, and prints medians and ratios with the targets.
+#   bench/run.sh [RUNS]     RUNS alternating start-ups of each program (at least 9; default 9)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-9}
+((runs >= 9)) || { echo "at least 9 runs" >&2; exit 2; }
+
+scripts/install-deps.sh --test
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINLET_TESTS=OFF -DPINLET_BENCH=ON >/dev/null
+cmake --build build-bench >/dev/null
+
+export PINLET_BINARY=$PWD/build-bench/Pinlet
+source tests/e2e/lib.sh
+e2e_setup
+
+now_ns() { date +%s%N; }
+rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# CPU time of all the process's threads, in nanoseconds.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
+stop() { kill -KILL "$1" 2>/dev/null; wait "$1" 2>/dev/null || true; }
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+maximum() { sort -n | tail -1; }
+
+# start_and_map PROGRAM TITLE FOLDER: milliseconds from exec to the window mapped; sets STARTED.
+start_and_map() {
+    local program=$1 title=$2 folder=$3 t0 t1
+    t0=$(now_ns)
+    (cd / && exec "$program" >/dev/null 2>&1) &
+    STARTED=$!
+    until xdotool search --onlyvisible --pid "$STARTED" --name "^$title\$" >/dev/null 2>&1; do :; done
+    t1=$(now_ns)
+    echo $(((t1 - t0) / 1000000))
+}
+
+bare=$PWD/build-bench/bench/bare_note
+: >"$E2E_DIR/start-pinlet" >"$E2E_DIR/start-bare" >"$E2E_DIR/rss-pinlet" >"$E2E_DIR/rss-bare"
+for ((i = 0; i < runs; i++)); do
+    folder="$E2E_DIR/run$i"
+    e2e_copy_program "$folder"
+    start_and_map "$folder/Pinlet" Form1 "$folder" >>"$E2E_DIR/start-pinlet"
+    pid=$STARTED
+    e2e_accept_information_box "$pid" >/dev/null
+    sleep 2
+    rss_kib "$pid" >>"$E2E_DIR/rss-pinlet"
+    stop "$pid"
+
+    start_and_map "$bare" bare "$folder" >>"$E2E_DIR/start-bare"
+    pid=$STARTED
+    sleep 2
+    rss_kib "$pid" >>"$E2E_DIR/rss-bare"
+    stop "$pid"
+done
+start_p=$(median <"$E2E_DIR/start-pinlet")
+start_b=$(median <"$E2E_DIR/start-bare")
+rss_p=$(median <"$E2E_DIR/rss-pinlet")
+rss_b=$(median <"$E2E_DIR/rss-bare")
+
+# Idle CPU over 30 s with the key monitoring on.
+folder="$E2E_DIR/idle"
+e2e_copy_program "$folder"
+e2e_start_note "$folder"
+pid=$E2E_PID
+sleep 2
+e2e_other_window # the note's caret does not blink while another program has the focus
+sleep 1
+cpu0=$(cpu_ns "$pid")
+sleep 30
+cpu1=$(cpu_ns "$pid")
+idle_cpu=$(awk -v ns=$((cpu1 - cpu0)) 'BEGIN {printf "%.3f", 100 * ns / 30e9}')
+
+# Key-to-action latency: from the key going down to the note unmapped.
+: >"$E2E_DIR/latency"
+for ((i = 0; i < 20; i++)); do
+    t0=$(now_ns)
+    xdotool keydown ctrl+alt+1
+    until ! xwininfo -id "$E2E_NOTE" | grep -q IsViewable; do :; done
+    t1=$(now_ns)
+    xdotool keyup ctrl+alt+1
+    echo $(((t1 - t0) / 1000000)) >>"$E2E_DIR/latency"
+    sleep 0.25
+    xdotool keydown ctrl+alt+1
+    until xwininfo -id "$E2E_NOTE" | grep -q IsViewable; do :; done
+    xdotool keyup ctrl+alt+1
+    sleep 0.25
+done
+latency_median=$(median <"$E2E_DIR/latency")
+latency_worst=$(maximum <"$E2E_DIR/latency")
+stop "$pid"
+
+tick=$(build-bench/bench/tick_bench | awk '/tick_median_us/ {print $2}')
+
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN {print (v <= t) ? "ok" : "MISSED"}'; }
+start_ratio=$(awk -v a="$start_p" -v b="$start_b" 'BEGIN {printf "%.2f", a / b}')
+rss_extra=$(awk -v a="$rss_p" -v b="$rss_b" 'BEGIN {printf "%.1f", (a - b) / 1024}')
+
+echo
+echo "Pinlet against a bare Qt program, $runs alternating runs, $(nproc) cores, $(uname -m), $(date -u +%Y-%m-%d)"
+printf '%-34s %10s %10s %10s  %s\n' "measure" "Pinlet" "bare Qt" "ratio" "target"
+printf '%-34s %10s %10s %10s  %s %s\n' "exec to note mapped (ms, median)" "$start_p" "$start_b" "$start_ratio" "<= 1.2x" "$(verdict "$start_ratio" 1.2)"
+printf '%-34s %10s %10s %10s  %s %s\n' "VmRSS after 2 s idle (KiB, median)" "$rss_p" "$rss_b" "+${rss_extra} MiB" "<= +4 MiB" "$(verdict "$rss_extra" 4)"
+printf '%-34s %10s %10s %10s  %s %s\n' "CPU over 30 s idle (% of a core)" "$idle_cpu" "" "" "<= 0.2" "$(verdict "$idle_cpu" 0.2)"
+printf '%-34s %10s %10s %10s  %s %s\n' "key to note unmapped (ms, median)" "$latency_median" "" "" "<= 110" "$(verdict "$latency_median" 110)"
+printf '%-34s %10s %10s %10s  %s %s\n' "key to note unmapped (ms, worst)" "$latency_worst" "" "" "<= 200" "$(verdict "$latency_worst" 200)"
+printf '%-34s %10s %10s %10s  %s %s\n' "one tick, Ctrl up (us, median)" "$tick" "" "" "<= 50" "$(verdict "$tick" 50)"
+exit 0 # the verdicts above are the result; the run itself succeeded
