@@ -65,6 +65,14 @@ private slots:
         QCOMPARE(Form1->pmSelectNum->actions().size(), 5);
     }
 
+    void platformBackendWithoutAnXServer()
+    {
+        // Under the offscreen platform there is no X connection: nothing is down, nothing breaks.
+        const auto keys = createKeyState();
+        for (quint16 key : {0x11, 0x12, 0x31, 0x35, 0x41, 0x58})
+            QVERIFY(!keys->isDown(key));
+    }
+
     void ctrlUpCostsOneQuery()
     {
         m_windows->keys->queries = 0;
