@@ -5,11 +5,16 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString path = app.arguments().value(1);
     const QString padding(64 * 1024, u'p');
+    // Tells the test that saving starts now, however long the start-up took.
+    std::fputs("saving\n", stdout);
+    std::fflush(stdout);
     for (int n = 1;; ++n) {
         NoteSettings s;
         s.top = s.left = s.width = s.colorF = s.colorM = s.height = n;

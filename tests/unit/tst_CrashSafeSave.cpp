@@ -23,7 +23,8 @@ private slots:
             QProcess writer;
             writer.start(QStringLiteral(SETTINGS_WRITER), {path});
             QVERIFY(writer.waitForStarted());
-            QTest::qSleep(int(random.bounded(2, 25)));
+            QVERIFY(writer.waitForReadyRead(30000)); // its start-up is over; it is saving
+            QTest::qSleep(int(random.bounded(1, 25)));
             writer.kill(); // SIGKILL
             QVERIFY(writer.waitForFinished());
 
