@@ -2,15 +2,32 @@
 
 #include "core/NamedColors.h"
 
+#include <QPainter>
+#include <QPixmap>
+
+namespace
+{
+
+// One small picture per row, made once. (A colour in the row would be turned into a new pixmap
+// at every paint, which fills Qt's pixmap cache as the window is shown again and again.)
+QIcon swatchIcon(quint32 argb)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    p.fillRect(pixmap.rect(), QColor::fromRgba(argb));
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
 ColorListBox::ColorListBox(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    for (const NamedColor &c : namedColors()) {
-        auto *row = new QListWidgetItem(c.name);
-        // The item view draws a colour as the row's swatch; no picture is kept per row.
-        row->setData(Qt::DecorationRole, QColor::fromRgba(c.argb));
-        addItem(row);
-    }
+    for (const NamedColor &c : namedColors())
+        addItem(new QListWidgetItem(swatchIcon(c.argb), c.name));
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ColorListBox::onSelectionChanged);
 }
