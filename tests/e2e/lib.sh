@@ -168,10 +168,10 @@ e2e_value() {
 
 # Opens the note's menu with a right click and chooses its Nth item with the keyboard.
 e2e_menu_item() {
-    local note=$1 n=$2 i
+    local note=$1 n=$2 keys=() i
     read -r x y _ _ < <(e2e_geometry "$note")
     xdotool mousemove $((x + 30)) $((y + 8)) click 3
-    sleep 0.3 # the menu opens
-    for ((i = 0; i < n; i++)); do xdotool key Down; done
-    xdotool key Return
+    sleep 0.2 # the menu opens
+    for ((i = 0; i < n; i++)); do keys+=(Down); done
+    xdotool key "${keys[@]}" Return
 }

@@ -16,7 +16,7 @@ toggle() {
     xdotool keydown ctrl+alt+1
     e2e_wait_for 2 "[ \"\$(e2e_is_viewable $note && echo yes || echo no)\" != $was ]"
     xdotool keyup ctrl+alt+1
-    sleep 0.12
+    sleep 0.05
 }
 
 # Opens a tool window from the menu and closes it through the window manager.
