@@ -2,32 +2,59 @@
 
 #include "core/NamedColors.h"
 
+#include <QApplication>
 #include <QPainter>
-#include <QPixmap>
+#include <QStyledItemDelegate>
 
 namespace
 {
 
-// One small picture per row, made once. (A colour in the row would be turned into a new pixmap
-// at every paint, which fills Qt's pixmap cache as the window is shown again and again.)
-QIcon swatchIcon(quint32 argb)
+constexpr int kSwatchRole = Qt::UserRole;
+
+// Draws each row's swatch straight from its colour: no picture is made or cached per row.
+class SwatchDelegate : public QStyledItemDelegate
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::white);
-    QPainter p(&pixmap);
-    p.fillRect(pixmap.rect(), QColor::fromRgba(argb));
-    p.setPen(QColor(0x80, 0x80, 0x80));
-    p.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-    return QIcon(pixmap);
-}
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = QSize(16, 16);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index); // the row and its name
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *view = opt.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        const QRect swatch = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, view)
+                                 .adjusted(0, 0, -1, -1);
+        painter->save();
+        painter->fillRect(swatch, Qt::white);
+        painter->fillRect(swatch, QColor::fromRgba(index.data(kSwatchRole).toUInt()));
+        painter->setPen(QColor(0x80, 0x80, 0x80));
+        painter->drawRect(swatch);
+        painter->restore();
+    }
+};
 
 } // namespace
 
 ColorListBox::ColorListBox(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    for (const NamedColor &c : namedColors())
-        addItem(new QListWidgetItem(swatchIcon(c.argb), c.name));
+    setItemDelegate(new SwatchDelegate(this));
+    for (const NamedColor &c : namedColors()) {
+        auto *row = new QListWidgetItem(c.name);
+        row->setData(kSwatchRole, c.argb);
+        addItem(row);
+    }
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ColorListBox::onSelectionChanged);
 }

@@ -41,9 +41,11 @@ TForm2::TForm2() : ToolWindow("Form2", QStringLiteral("Pinlet 諸設定"), QSize
     Label2 = place(new QLabel(QStringLiteral("フォントサイズ"), this), "Label2", 8, 60, 161, 17);
     TrackBar2 = place(new TrackBar(SliderRange{10, 100, 0}, 10, this), "TrackBar2", 8, 85, 200, 19);
 
+    // The radio buttons reach to their swatches (8 px wider than the original 81), so that
+    // "フォームの色" is not cut off in this toolkit's larger indicator and type.
     rbtnForm =
-        place(new QRadioButton(QStringLiteral("フォームの色"), this), "rbtnForm", 8, 120, 81, 19);
-    rbtnMoj = place(new QRadioButton(QStringLiteral("文字の色"), this), "rbtnMoj", 8, 147, 81, 19);
+        place(new QRadioButton(QStringLiteral("フォームの色"), this), "rbtnForm", 8, 120, 89, 19);
+    rbtnMoj = place(new QRadioButton(QStringLiteral("文字の色"), this), "rbtnMoj", 8, 147, 89, 19);
     grIro = new QButtonGroup(this);
     grIro->setObjectName(QStringLiteral("grIro"));
     grIro->setExclusive(true);
