@@ -19,10 +19,11 @@ namespace
 constexpr quint8 kMappingNotify = 34;
 
 // Reads the whole keyboard with one QueryKeymap request (XQueryKeymap's) per key asked about.
-// The requests go over a connection of their own, opened once: on the application's connection
-// every reply would also wake Qt's event-reader thread, which costs more than the query itself.
-// The keycodes that stand for each virtual key are worked out once, and again after the keyboard
-// mapping changes. Without Qt's X11 platform (offscreen, say) nothing is ever down.
+// The requests go over a connection of their own, opened once, at the first query: on the
+// application's connection every reply would also wake Qt's event-reader thread, which costs
+// more than the query itself. The keycodes that stand for each virtual key are worked out once,
+// and again after the keyboard mapping changes. Without Qt's X11 platform (offscreen, say)
+// nothing is ever down.
 class X11KeyState final : public KeyState, public QAbstractNativeEventFilter
 {
 public:
@@ -32,30 +33,27 @@ public:
             qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         if (!x11 || !x11->display())
             return;
-        xcb_connection_t *queries = xcb_connect(DisplayString(x11->display()), nullptr);
-        if (xcb_connection_has_error(queries)) {
-            xcb_disconnect(queries);
-            return;
-        }
         m_display = x11->display();
-        m_queries = queries;
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~X11KeyState() override
     {
-        if (!m_queries)
+        if (!m_display)
             return;
         if (QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
-        xcb_disconnect(m_queries);
+        if (m_queries)
+            xcb_disconnect(m_queries);
     }
 
     bool isDown(quint16 virtualKey) override
     {
-        if (!m_queries || virtualKey >= m_keycodes.size())
+        if (!m_display || virtualKey >= m_keycodes.size())
             return false;
         if (m_mapDirty)
             rebuildKeycodes();
+        if (!m_queries && !connectForQueries())
+            return false;
         const auto &codes = m_keycodes[virtualKey];
         if (codes.empty())
             return false;
@@ -81,6 +79,19 @@ public:
     }
 
 private:
+    // Opened at the first query rather than at start-up, which it would only slow down.
+    bool connectForQueries()
+    {
+        xcb_connection_t *queries = xcb_connect(DisplayString(m_display), nullptr);
+        if (xcb_connection_has_error(queries)) {
+            xcb_disconnect(queries);
+            m_display = nullptr; // no key state to be had: nothing is ever down
+            return false;
+        }
+        m_queries = queries;
+        return true;
+    }
+
     void addKeysym(quint16 virtualKey, KeySym keysym)
     {
         const KeyCode code = XKeysymToKeycode(m_display, keysym);
