@@ -80,8 +80,8 @@ void TForm1::iniKaku()
 
 void TForm1::noteMayHaveChanged()
 {
-    // Nothing is written before the file has been read.
-    if (note.firstShow)
+    // Nothing is written before the first show has read the file and ended.
+    if (!m_savedSettings)
         return;
     m_autosaveTimer->start(); // restarts the quiet period
 }
