@@ -1,11 +1,11 @@
 // Pinlet: a one-line sticky note that stays on top of the desktop.
 #include "platform/CloseRequests.h"
 #include "platform/PlatformChoice.h"
+#include "ui/Forms.h"
 #include "ui/PinletApplication.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
-#include "ui/Windows.h"
 
 #include <QFont>
 #include <QIcon>

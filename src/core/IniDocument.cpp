@@ -1,5 +1,7 @@
 #include "IniDocument.h"
 
+#include "OneLine.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -199,14 +201,7 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
 
 void IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
-    QString oneLine = value;
-    for (qsizetype i = 0; i < oneLine.size(); ++i) {
-        if (oneLine[i] == u'\r' || oneLine[i] == u'\n') {
-            oneLine.truncate(i);
-            break;
-        }
-    }
-    const QString line = key + u'=' + quoteIniValue(oneLine);
+    const QString line = key + u'=' + quoteIniValue(firstLine(value));
 
     if (const auto found = findKey(section, key)) {
         m_lines[found->line] = line;

@@ -1,5 +1,7 @@
 #include "NoteEdit.h"
 
+#include "core/OneLine.h"
+
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -74,13 +76,7 @@ void NoteEdit::setTextColor(quint32 argb)
 
 void NoteEdit::setNoteText(const QString &text)
 {
-    QString oneLine = text;
-    for (qsizetype i = 0; i < oneLine.size(); ++i) {
-        if (oneLine[i] == u'\r' || oneLine[i] == u'\n') {
-            oneLine.truncate(i);
-            break;
-        }
-    }
+    const QString oneLine = firstLine(text);
     if (oneLine == this->text())
         return;
     setText(oneLine);

@@ -1,11 +1,11 @@
 #include "TForm1.h"
 
 #include "ErrorBox.h"
+#include "Forms.h"
 #include "MonochromeEffect.h"
 #include "NoteEdit.h"
 #include "TForm2.h"
 #include "TrackBar.h"
-#include "Windows.h"
 #include "core/NoteSettings.h"
 #include "platform/KeyState.h"
 

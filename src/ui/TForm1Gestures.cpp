@@ -2,10 +2,10 @@
 // its width, Ctrl+wheel its text size.
 #include "TForm1.h"
 
+#include "Forms.h"
 #include "NoteEdit.h"
 #include "TForm2.h"
 #include "TrackBar.h"
-#include "Windows.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>

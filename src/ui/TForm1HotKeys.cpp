@@ -1,8 +1,8 @@
 // The show/hide and close keys, polled every 100 ms, and the menu that sets them.
 #include "TForm1.h"
 
+#include "Forms.h"
 #include "NoteEdit.h"
-#include "Windows.h"
 #include "core/HintText.h"
 #include "core/HotKeyTick.h"
 #include "platform/KeyState.h"

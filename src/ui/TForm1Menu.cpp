@@ -2,10 +2,10 @@
 #include "TForm1.h"
 
 #include "ErrorBox.h"
+#include "Forms.h"
 #include "NoteEdit.h"
 #include "TForm2.h"
 #include "TForm3.h"
-#include "Windows.h"
 #include "core/PinletError.h"
 
 #include <QClipboard>

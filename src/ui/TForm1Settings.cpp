@@ -2,8 +2,8 @@
 // between, two seconds after the last change of what it keeps.
 #include "TForm1.h"
 
+#include "Forms.h"
 #include "NoteEdit.h"
-#include "Windows.h"
 #include "core/IniFile.h"
 #include "core/NoteSettings.h"
 #include "core/PinletError.h"

@@ -2,11 +2,11 @@
 
 #include "ColorBox.h"
 #include "ColorListBox.h"
+#include "Forms.h"
 #include "MonochromeEffect.h"
 #include "NoteEdit.h"
 #include "TForm1.h"
 #include "TrackBar.h"
-#include "Windows.h"
 #include "core/Rounding.h"
 #include "core/TextSize.h"
 

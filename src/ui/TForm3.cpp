@@ -1,6 +1,6 @@
 #include "TForm3.h"
 
-#include "Windows.h"
+#include "Forms.h"
 
 #include <QFile>
 #include <QLabel>

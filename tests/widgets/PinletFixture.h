@@ -5,10 +5,10 @@
 // and a watcher that answers the message boxes the windows open.
 
 #include "platform/KeyState.h"
+#include "ui/Forms.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
-#include "ui/Windows.h"
 
 #include <QAbstractButton>
 #include <QApplication>

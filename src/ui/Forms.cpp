@@ -1,4 +1,4 @@
-#include "Windows.h"
+#include "Forms.h"
 
 TForm1 *Form1 = nullptr;
 TForm2 *Form2 = nullptr;

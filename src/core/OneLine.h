@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// What stands before the first carriage return or line feed: the note holds one line.
+QString firstLine(const QString &text);
