@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the formatting check, the unit, widget
-# and end-to-end tiers (warnings are errors), then the unit and widget tiers again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# and end-to-end tiers (warnings are errors), then all of them but the soak again under
+# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, with the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -14,7 +14,7 @@ cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test
 
-echo "== sanitizers: unit and widget tests"
+echo "== sanitizers: unit, widget and end-to-end tests, fuzzers"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan

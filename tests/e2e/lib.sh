@@ -143,6 +143,11 @@ check_eq() {
 }
 
 e2e_finish() {
+    # A sanitizer build reports what it found on the program's standard error.
+    local reports
+    reports=$(grep -l -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$E2E_DIR"/*/stderr.log 2>/dev/null)
+    check_eq "no sanitizer reports" "" "$reports"
+    [ -z "$reports" ] || cat $reports >&2
     echo "$E2E_PASSED passed, $E2E_FAILED failed"
     [ "$E2E_FAILED" -eq 0 ]
 }
