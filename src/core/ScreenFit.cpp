@@ -1,5 +1,7 @@
 #include "ScreenFit.h"
 
+#include <algorithm>
+
 QPoint keepOnScreen(const QRect &note, const QList<QRect> &workAreas)
 {
     QPoint place = note.topLeft();

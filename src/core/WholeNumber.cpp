@@ -1,5 +1,7 @@
 #include "WholeNumber.h"
 
+#include <limits>
+
 namespace
 {
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 MonochromeEffect::MonochromeEffect(QObject *parent) : QGraphicsEffect(parent) {}
