@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QList>
-
 #include <QPoint>
 #include <QRect>
-#include <algorithm>
 
 // Where the note goes so that it is not lost off the screen after its place was read back.
 // Only a note whose right edge passes the right edge of the last display in the list, or whose
