@@ -2,14 +2,17 @@
 
 #include "core/OneLine.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
+#include <QTextCharFormat>
 #include <QToolTip>
 #include <QWheelEvent>
-
-#include <limits>
 
 namespace
 {
@@ -19,6 +22,9 @@ const QColor kEditBoxFrame(0xE5, 0xE5, 0xE5);
 const QColor kEditBoxBottom(0x86, 0x86, 0x86);
 const QColor kEditBoxFocusBottom(0x00, 0x5F, 0xB8);
 const QColor kSelection = QColor::fromRgba(0x7F0078D7);
+
+// How far the text that input methods see reaches on each side of the caret.
+constexpr qsizetype kSurroundingReach = 512;
 
 // Ctrl+Alt with a polled key is the show/hide or close combination; on the note itself it must
 // not type the digit or letter (Qt lets Ctrl+Alt through as AltGr text).
@@ -31,20 +37,63 @@ bool isHotKeyCombination(const QKeyEvent *event)
     return (key >= Qt::Key_1 && key <= Qt::Key_5) || key == Qt::Key_X;
 }
 
+// A key that types: printable text, not a Ctrl combination (Ctrl+letter gives a control code).
+bool isTypedText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    const char32_t first = text.toUcs4().value(0);
+    const QChar::Category category = QChar::category(first);
+    return QChar::isPrint(first) || category == QChar::Other_PrivateUse ||
+           category == QChar::Other_Format; // joiners
+}
+
+enum class Target { NextCharacter, PreviousCharacter, NextWord, PreviousWord, Start, End };
+
+struct CaretKey {
+    QKeySequence::StandardKey key;
+    Target target;
+    bool extend;
+};
+
+// Up and Down are not here: a one-line edit leaves them to the window.
+constexpr CaretKey kCaretKeys[] = {
+    {QKeySequence::MoveToNextChar, Target::NextCharacter, false},
+    {QKeySequence::SelectNextChar, Target::NextCharacter, true},
+    {QKeySequence::MoveToPreviousChar, Target::PreviousCharacter, false},
+    {QKeySequence::SelectPreviousChar, Target::PreviousCharacter, true},
+    {QKeySequence::MoveToNextWord, Target::NextWord, false},
+    {QKeySequence::SelectNextWord, Target::NextWord, true},
+    {QKeySequence::MoveToPreviousWord, Target::PreviousWord, false},
+    {QKeySequence::SelectPreviousWord, Target::PreviousWord, true},
+    {QKeySequence::MoveToStartOfLine, Target::Start, false},
+    {QKeySequence::MoveToStartOfBlock, Target::Start, false},
+    {QKeySequence::MoveToStartOfDocument, Target::Start, false},
+    {QKeySequence::SelectStartOfLine, Target::Start, true},
+    {QKeySequence::SelectStartOfBlock, Target::Start, true},
+    {QKeySequence::SelectStartOfDocument, Target::Start, true},
+    {QKeySequence::MoveToEndOfLine, Target::End, false},
+    {QKeySequence::MoveToEndOfBlock, Target::End, false},
+    {QKeySequence::MoveToEndOfDocument, Target::End, false},
+    {QKeySequence::SelectEndOfLine, Target::End, true},
+    {QKeySequence::SelectEndOfBlock, Target::End, true},
+    {QKeySequence::SelectEndOfDocument, Target::End, true},
+};
+
 } // namespace
 
-NoteEdit::NoteEdit(QWidget *parent) : QLineEdit(parent)
+NoteEdit::NoteEdit(QWidget *parent) : QWidget(parent)
 {
-    setFrame(false);
-    setMaxLength(std::numeric_limits<int>::max());
-    setTextMargins(1, 2, 1, 2); // with the line edit's own 2 and 1 px: text inset 3 px
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_Hover);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, QColor::fromRgba(m_textColor));
-    pal.setColor(QPalette::Highlight, kSelection);
-    pal.setColor(QPalette::HighlightedText, QColor::fromRgba(m_textColor));
-    setPalette(pal);
+    setCursor(Qt::IBeamCursor);
+    m_view.setFont(font());
+    m_view.setWidth(textArea().width() - 1);
 }
 
 std::optional<quint32> NoteEdit::backgroundColor() const
@@ -64,66 +113,418 @@ void NoteEdit::setBackgroundColor(quint32 argb)
 
 void NoteEdit::setTextColor(quint32 argb)
 {
-    if (argb != m_textColor) {
-        m_textColor = argb;
-        QPalette pal = palette();
-        pal.setColor(QPalette::Text, QColor::fromRgba(argb));
-        pal.setColor(QPalette::HighlightedText, QColor::fromRgba(argb));
-        setPalette(pal);
-    }
+    m_textColor = argb;
     update();
+}
+
+void NoteEdit::setText(const QString &text)
+{
+    const bool changed = text != m_line.text();
+    m_line.setText(text);
+    afterChange(changed);
 }
 
 void NoteEdit::setNoteText(const QString &text)
 {
     const QString oneLine = firstLine(text);
-    if (oneLine == this->text())
+    if (oneLine == m_line.text())
         return;
     setText(oneLine);
-    setCursorPosition(0);
-    deselect();
+    moveCursor(0, false);
 }
 
-void NoteEdit::paintEvent(QPaintEvent *event)
+void NoteEdit::setCursorPosition(qsizetype position)
+{
+    moveCursor(position, false);
+}
+
+qsizetype NoteEdit::selectionStart() const
+{
+    return m_line.hasSelection() ? m_line.selectionStart() : -1;
+}
+
+void NoteEdit::setSelection(qsizetype start, qsizetype length)
+{
+    m_line.setSelection(start, start + length);
+    afterChange(false);
+}
+
+void NoteEdit::selectAll()
+{
+    m_line.selectAll();
+    afterChange(false);
+}
+
+void NoteEdit::deselect()
+{
+    m_line.moveCursor(m_line.cursor(), false);
+    afterChange(false);
+}
+
+void NoteEdit::cut()
+{
+    if (!m_line.hasSelection())
+        return;
+    copy();
+    m_line.removeSelection();
+    afterChange(true);
+}
+
+void NoteEdit::copy() const
+{
+    if (m_line.hasSelection())
+        QGuiApplication::clipboard()->setText(m_line.selectedText());
+}
+
+void NoteEdit::paste()
+{
+    // The note holds one line: as with the note's own paste, what follows a line break stays out.
+    if (m_line.insert(firstLine(QGuiApplication::clipboard()->text())))
+        afterChange(true);
+}
+
+void NoteEdit::undo()
+{
+    if (m_line.undo())
+        afterChange(true);
+}
+
+void NoteEdit::redo()
+{
+    if (m_line.redo())
+        afterChange(true);
+}
+
+void NoteEdit::moveCursor(qsizetype position, bool extend)
+{
+    m_line.moveCursor(position, extend);
+    afterChange(false);
+}
+
+void NoteEdit::afterChange(bool textChanged)
+{
+    if (textChanged)
+        m_view.invalidate();
+    m_view.keepVisible(m_line.text(), m_line.cursor(), m_preedit.left(m_preeditCaret));
+    restartCaretBlink();
+    update();
+    updateMicroFocus();
+    if (textChanged)
+        emit this->textChanged(m_line.text());
+}
+
+void NoteEdit::offerSelection() const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (m_line.hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(m_line.selectedText(), QClipboard::Selection);
+}
+
+void NoteEdit::restartCaretBlink()
+{
+    m_caretShown = true;
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flashTime >= 2)
+        m_caretBlink.start(flashTime / 2, this);
+    else
+        m_caretBlink.stop();
+}
+
+QRect NoteEdit::textArea() const
+{
+    return rect().adjusted(3, 3, -3, -3);
+}
+
+qreal NoteEdit::textTop() const
+{
+    const QRect area = textArea();
+    return area.top() + (area.height() - fontMetrics().height() + 1) / 2;
+}
+
+const QTextLayout &NoteEdit::visibleLayout() const
+{
+    return m_view.layout(m_line.text(), m_line.cursor(), m_preedit, m_preeditFormats);
+}
+
+qsizetype NoteEdit::positionAt(qreal x) const
+{
+    const QTextLayout &layout = visibleLayout();
+    qsizetype inLayout =
+        layout.lineAt(0).xToCursor(x - textArea().left(), QTextLine::CursorBetweenCharacters);
+    if (!m_preedit.isEmpty()) {
+        const qsizetype preeditAt = m_line.cursor() - m_view.start();
+        if (inLayout > preeditAt)
+            inLayout = std::max(preeditAt, inLayout - m_preedit.size());
+    }
+    return m_view.start() + std::clamp<qsizetype>(inLayout, 0, m_view.laidOutLength());
+}
+
+QRect NoteEdit::caretRect() const
+{
+    const QTextLayout &layout = visibleLayout();
+    const qsizetype index = m_line.cursor() - m_view.start() + m_preeditCaret;
+    const qreal x = textArea().left() + layout.lineAt(0).cursorToX(int(index));
+    return QRectF(x, textTop(), 1, fontMetrics().height()).toAlignedRect();
+}
+
+qsizetype NoteEdit::surroundingStart() const
+{
+    qsizetype start = std::max<qsizetype>(0, m_line.cursor() - kSurroundingReach);
+    if (start > 0 && m_line.text()[start].isLowSurrogate())
+        --start;
+    return start;
+}
+
+void NoteEdit::paintEvent(QPaintEvent *)
 {
     m_lookBuilt = true;
-    {
-        QPainter p(this);
-        const QRect r = rect();
-        // The desktop's edit box, seen only where the background colour is not opaque.
-        p.fillRect(r, kEditBoxFill);
-        p.setPen(kEditBoxFrame);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        if (hasFocus())
-            p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), kEditBoxFocusBottom);
-        else
-            p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kEditBoxBottom);
-        p.fillRect(r, QColor::fromRgba(m_background));
+    QPainter p(this);
+    const QRect r = rect();
+    // The desktop's edit box, seen only where the background colour is not opaque.
+    p.fillRect(r, kEditBoxFill);
+    p.setPen(kEditBoxFrame);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    if (hasFocus())
+        p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), kEditBoxFocusBottom);
+    else
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kEditBoxBottom);
+    p.fillRect(r, QColor::fromRgba(m_background));
+
+    const QRect area = textArea();
+    p.setClipRect(area);
+    const QTextLayout &layout = visibleLayout();
+    QList<QTextLayout::FormatRange> selection;
+    const qsizetype start = m_view.start();
+    const qsizetype from = std::max(m_line.selectionStart(), start) - start;
+    const qsizetype to = std::min(m_line.selectionEnd(), start + m_view.laidOutLength()) - start;
+    if (m_line.hasSelection() && m_preedit.isEmpty() && to > from) {
+        QTextLayout::FormatRange range;
+        range.start = int(from);
+        range.length = int(to - from);
+        range.format.setBackground(kSelection);
+        range.format.setForeground(QColor::fromRgba(m_textColor));
+        selection.append(range);
     }
-    QLineEdit::paintEvent(event); // the text, selection and caret over a transparent base
+    p.setPen(QColor::fromRgba(m_textColor));
+    const QPointF origin(area.left(), textTop());
+    layout.draw(&p, origin, selection, area);
+    if (hasFocus() && m_caretShown)
+        layout.drawCursor(&p, origin, int(m_line.cursor() - start + m_preeditCaret), 1);
+}
+
+bool NoteEdit::handleStandardKey(QKeyEvent *event)
+{
+    for (const CaretKey &caretKey : kCaretKeys) {
+        if (!event->matches(caretKey.key))
+            continue;
+        const qsizetype cursor = m_line.cursor();
+        const bool collapse = m_line.hasSelection() && !caretKey.extend;
+        switch (caretKey.target) {
+        case Target::NextCharacter:
+            moveCursor(collapse ? m_line.selectionEnd() : m_line.nextCharacter(cursor),
+                       caretKey.extend);
+            break;
+        case Target::PreviousCharacter:
+            moveCursor(collapse ? m_line.selectionStart() : m_line.previousCharacter(cursor),
+                       caretKey.extend);
+            break;
+        case Target::NextWord:
+            moveCursor(m_line.nextWord(cursor), caretKey.extend);
+            break;
+        case Target::PreviousWord:
+            moveCursor(m_line.previousWord(cursor), caretKey.extend);
+            break;
+        case Target::Start:
+            moveCursor(0, caretKey.extend);
+            break;
+        case Target::End:
+            moveCursor(m_line.size(), caretKey.extend);
+            break;
+        }
+        if (caretKey.extend)
+            offerSelection();
+        return true;
+    }
+
+    const auto plainOrShift = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    bool changed = false;
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        offerSelection();
+        return true;
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return true;
+    } else if (event->matches(QKeySequence::Cut)) {
+        cut();
+        return true;
+    } else if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return true;
+    } else if (event->matches(QKeySequence::Undo)) {
+        undo();
+        return true;
+    } else if (event->matches(QKeySequence::Redo)) {
+        redo();
+        return true;
+    } else if (event->matches(QKeySequence::Delete)) {
+        changed = m_line.deleteForward();
+    } else if (event->key() == Qt::Key_Backspace && plainOrShift) {
+        changed = m_line.backspace();
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        changed = m_line.hasSelection()
+                      ? m_line.removeSelection()
+                      : m_line.remove(m_line.cursor(), m_line.nextWord(m_line.cursor()));
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        changed = m_line.hasSelection()
+                      ? m_line.removeSelection()
+                      : m_line.remove(m_line.previousWord(m_line.cursor()), m_line.cursor());
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        changed = m_line.remove(m_line.cursor(), m_line.size());
+    } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
+        changed = m_line.remove(0, m_line.size());
+    } else {
+        return false;
+    }
+    afterChange(changed);
+    return true;
+}
+
+void NoteEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (isHotKeyCombination(event)) {
+        event->accept();
+        return;
+    }
+    if (handleStandardKey(event)) {
+        event->accept();
+        return;
+    }
+    if (isTypedText(event)) {
+        if (m_line.insert(event->text(), EditableLine::EditKind::Typing))
+            afterChange(true);
+        event->accept();
+        return;
+    }
+    event->ignore(); // Return, Escape, Up, Down and the like are the window's
+}
+
+void NoteEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    const qsizetype windowStart = surroundingStart();
+    bool changed = false;
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+            const qsizetype from = m_line.cursor() + event->replacementStart();
+            m_line.setSelection(from, from + event->replacementLength());
+        }
+        changed = m_line.insert(event->commitString(), EditableLine::EditKind::Typing);
+    }
+    m_preedit = event->preeditString();
+    m_preeditCaret = m_preedit.size();
+    m_preeditFormats.clear();
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        switch (attribute.type) {
+        case QInputMethodEvent::Cursor:
+            m_preeditCaret = std::clamp<qsizetype>(attribute.start, 0, m_preedit.size());
+            break;
+        case QInputMethodEvent::TextFormat: {
+            const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+            if (format.isValid()) {
+                QTextLayout::FormatRange range;
+                range.start = attribute.start;
+                range.length = attribute.length;
+                range.format = format;
+                m_preeditFormats.append(range);
+            }
+            break;
+        }
+        case QInputMethodEvent::Selection:
+            if (m_preedit.isEmpty())
+                m_line.setSelection(windowStart + attribute.start,
+                                    windowStart + attribute.start + attribute.length);
+            break;
+        default:
+            break;
+        }
+    }
+    m_view.invalidate();
+    afterChange(changed);
+    event->accept();
+}
+
+QVariant NoteEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const qsizetype windowStart = surroundingStart();
+    const qsizetype windowEnd = std::min(m_line.size(), m_line.cursor() + kSurroundingReach);
+    const auto inWindow = [&](qsizetype position) {
+        return int(std::clamp(position, windowStart, windowEnd) - windowStart);
+    };
+    switch (query) {
+    case Qt::ImEnabled:
+        return isEnabled();
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle:
+        return caretRect();
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return inWindow(m_line.cursor());
+    case Qt::ImAnchorPosition:
+        return inWindow(m_line.anchor());
+    case Qt::ImSurroundingText:
+        return m_line.text().mid(windowStart, windowEnd - windowStart);
+    case Qt::ImTextBeforeCursor:
+        return m_line.text().mid(windowStart, m_line.cursor() - windowStart);
+    case Qt::ImTextAfterCursor:
+        return m_line.text().mid(m_line.cursor(), windowEnd - m_line.cursor());
+    case Qt::ImCurrentSelection:
+        return m_line.selectedText();
+    case Qt::ImMaximumTextLength:
+        return QVariant(); // no limit
+    case Qt::ImHints:
+        return int(inputMethodHints());
+    case Qt::ImReadOnly:
+        return false;
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
 }
 
 void NoteEdit::mousePressEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::MiddleButton) || (event->buttons() & Qt::LeftButton))
-        QLineEdit::mousePressEvent(event);
-    else
-        event->accept();
+    const bool middleOnly =
+        (event->buttons() & Qt::MiddleButton) && !(event->buttons() & Qt::LeftButton);
+    if (!middleOnly && event->button() == Qt::LeftButton) {
+        if (!m_preedit.isEmpty())
+            QGuiApplication::inputMethod()->commit();
+        if (m_tripleClick.isActive()) {
+            m_tripleClick.stop();
+            selectAll();
+            offerSelection();
+        } else {
+            moveCursor(positionAt(event->position().x()), event->modifiers() & Qt::ShiftModifier);
+            m_selectingWithMouse = true;
+        }
+    }
+    event->accept();
     emit mouseDown(event);
 }
 
 void NoteEdit::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::MiddleButton))
-        QLineEdit::mouseMoveEvent(event);
+    if (m_selectingWithMouse && (event->buttons() & Qt::LeftButton) &&
+        !(event->buttons() & Qt::MiddleButton))
+        moveCursor(positionAt(event->position().x()), true);
     emit mouseMove(event);
 }
 
 void NoteEdit::mouseReleaseEvent(QMouseEvent *event)
 {
-    // A middle release on a line edit would paste the X selection into it.
-    if (event->button() != Qt::MiddleButton)
-        QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && m_selectingWithMouse) {
+        m_selectingWithMouse = false;
+        offerSelection();
+    }
     emit mouseUp(event);
 }
 
@@ -133,7 +534,14 @@ void NoteEdit::mouseDoubleClickEvent(QMouseEvent *event)
         mousePressEvent(event); // a quick second press is a press all the same
         return;
     }
-    QLineEdit::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto [start, end] = m_line.wordAround(positionAt(event->position().x()));
+    m_line.setSelection(start, end);
+    afterChange(false);
+    offerSelection();
+    m_selectingWithMouse = false;
+    m_tripleClick.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
 }
 
 void NoteEdit::wheelEvent(QWheelEvent *event)
@@ -142,13 +550,52 @@ void NoteEdit::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void NoteEdit::keyPressEvent(QKeyEvent *event)
+void NoteEdit::focusInEvent(QFocusEvent *event)
 {
-    if (isHotKeyCombination(event)) {
-        event->accept();
-        return;
+    if ((event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
+        !m_line.hasSelection())
+        m_line.selectAll();
+    afterChange(false);
+    QWidget::focusInEvent(event);
+}
+
+void NoteEdit::focusOutEvent(QFocusEvent *event)
+{
+    // A menu or another window taking the focus leaves the selection; moving on within the
+    // window does not.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_line.moveCursor(m_line.cursor(), false);
+    m_caretBlink.stop();
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void NoteEdit::resizeEvent(QResizeEvent *)
+{
+    m_view.setWidth(textArea().width() - 1); // room for the caret after the last character
+    m_view.keepVisible(m_line.text(), m_line.cursor(), m_preedit.left(m_preeditCaret));
+}
+
+void NoteEdit::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_view.setFont(font());
+        m_view.keepVisible(m_line.text(), m_line.cursor(), m_preedit.left(m_preeditCaret));
+        update();
     }
-    QLineEdit::keyPressEvent(event);
+    QWidget::changeEvent(event);
+}
+
+void NoteEdit::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_caretBlink.timerId()) {
+        m_caretShown = !m_caretShown;
+        update(caretRect());
+    } else if (event->timerId() == m_tripleClick.timerId()) {
+        m_tripleClick.stop();
+    } else {
+        QWidget::timerEvent(event);
+    }
 }
 
 bool NoteEdit::event(QEvent *event)
@@ -161,5 +608,19 @@ bool NoteEdit::event(QEvent *event)
         QToolTip::showText(help->globalPos(), shown, this);
         return true;
     }
-    return QLineEdit::event(event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Editing keys are the edit's, not a shortcut's of the window.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isTypedText(key) || key->matches(QKeySequence::Copy) ||
+            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
+            key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Delete) ||
+            key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Home ||
+            key->key() == Qt::Key_End || key->key() == Qt::Key_Left ||
+            key->key() == Qt::Key_Right) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }

@@ -1,6 +1,12 @@
 #pragma once
 
-#include <QLineEdit>
+#include "LineView.h"
+#include "core/EditableLine.h"
+
+#include <QBasicTimer>
+#include <QList>
+#include <QTextLayout>
+#include <QWidget>
 
 #include <optional>
 
@@ -13,9 +19,15 @@ class QWheelEvent;
 // been built, at the first paint, as the note's own look is; until then there is no background
 // colour to set or read.
 //
-// Mouse events go to the note window as signals. The middle button never reaches the line edit,
+// It is an edit of its own rather than a QLineEdit because a line edit lays out and measures its
+// whole text at every key and every paint, which freezes the note for seconds with a pasted line
+// of megabytes; here only the visible part is ever laid out (LineView). It has the standard keys
+// of a one-line edit, mouse selection, the clipboard and the X selection, undo and redo, and input
+// methods.
+//
+// Mouse events go to the note window as signals. The middle button never reaches the editing,
 // so a gesture cannot paste the X selection or move the caret.
-class NoteEdit : public QLineEdit
+class NoteEdit : public QWidget
 {
     Q_OBJECT
 public:
@@ -28,11 +40,35 @@ public:
     quint32 textColor() const { return m_textColor; }
     void setTextColor(quint32 argb);
 
+    const QString &text() const { return m_line.text(); }
+    // Replaces the whole text as typed into the edit would be (the undo history starts anew) and
+    // leaves the caret at the end.
+    void setText(const QString &text);
     // Sets the whole text as the program does: only what stands before the first line break is
     // kept, and a changed text leaves the caret at the start with nothing selected.
     void setNoteText(const QString &text);
+    void clear() { setText(QString()); }
+
+    qsizetype cursorPosition() const { return m_line.cursor(); }
+    void setCursorPosition(qsizetype position);
+    bool hasSelectedText() const { return m_line.hasSelection(); }
+    QString selectedText() const { return m_line.selectedText(); }
+    qsizetype selectionStart() const;
+    void setSelection(qsizetype start, qsizetype length);
+    void selectAll();
+    void deselect();
+    // The first character that can be seen.
+    qsizetype firstVisibleCharacter() const { return m_view.start(); }
+
+public slots:
+    void cut();
+    void copy() const;
+    void paste();
+    void undo();
+    void redo();
 
 signals:
+    void textChanged(const QString &text);
     void mouseDown(QMouseEvent *event);
     void mouseMove(QMouseEvent *event);
     void mouseUp(QMouseEvent *event);
@@ -46,9 +82,45 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    // The area the text is drawn in: the edit inset 3 px on every side.
+    QRect textArea() const;
+    qreal textTop() const;
+    const QTextLayout &visibleLayout() const;
+    // The text position under a point's x, in the visible part.
+    qsizetype positionAt(qreal x) const;
+    QRect caretRect() const;
+    // The part of the text that input methods see around the caret, and where it starts.
+    qsizetype surroundingStart() const;
+
+    bool handleStandardKey(QKeyEvent *event);
+    // After the text, caret or selection changed: scrolls the caret into view, restarts its
+    // blinking, repaints, and tells the world if the text changed.
+    void afterChange(bool textChanged);
+    void moveCursor(qsizetype position, bool extend);
+    void offerSelection() const; // the X selection, where the desktop has one
+    void restartCaretBlink();
+
+    EditableLine m_line;
+    mutable LineView m_view;
+    QString m_preedit;
+    qsizetype m_preeditCaret = 0;
+    QList<QTextLayout::FormatRange> m_preeditFormats;
+
+    bool m_selectingWithMouse = false;
+    QBasicTimer m_tripleClick; // runs for a double click's interval after a double click
+    QBasicTimer m_caretBlink;
+    bool m_caretShown = false;
+
     bool m_lookBuilt = false;
     quint32 m_background = 0xFFFFFF00; // the look's yellow until a colour is applied
     quint32 m_textColor = 0xFF000000;

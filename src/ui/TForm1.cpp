@@ -33,9 +33,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     Edit1->setGeometry(0, 0, 200, 25);
     QFont font(kNoteFont);
     font.setPixelSize(kDesignTextSize);
-    // No shaping: the note shows Latin and Japanese text, which need none, and a long pasted line
-    // is laid out many times faster without it.
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferNoShaping));
+    font.setStyleStrategy(QFont::PreferAntialias);
     Edit1->setFont(font);
     Edit1->setToolTip(QStringLiteral("閉じるキーはCtrl+Alt+X"));
 
@@ -58,7 +56,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     m_autosaveTimer->setSingleShot(true);
     m_autosaveTimer->setInterval(2000);
     connect(m_autosaveTimer, &QTimer::timeout, this, &TForm1::autosave);
-    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::noteMayHaveChanged);
+    connect(Edit1, &NoteEdit::textChanged, this, &TForm1::noteMayHaveChanged);
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
