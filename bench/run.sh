@@ -90,6 +90,9 @@ latency_worst=$(maximum <"$E2E_DIR/latency")
 stop "$pid"
 
 tick=$(build-bench/bench/tick_bench | awk '/tick_median_us/ {print $2}')
+long_line=$(build-bench/bench/long_line_bench 2>/dev/null)
+long_set=$(awk '/note_set_and_paint_ms/ {print $2}' <<<"$long_line")
+long_key=$(awk '/note_key_worst_ms/ {print $2}' <<<"$long_line")
 
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN {print (v <= t) ? "ok" : "MISSED"}'; }
 start_ratio=$(awk -v a="$start_p" -v b="$start_b" 'BEGIN {printf "%.2f", a / b}')
@@ -104,4 +107,6 @@ printf '%-34s %10s %10s %10s  %s %s\n' "CPU over 30 s idle (% of a core)" "$idle
 printf '%-34s %10s %10s %10s  %s %s\n' "key to note unmapped (ms, median)" "$latency_median" "" "" "<= 110" "$(verdict "$latency_median" 110)"
 printf '%-34s %10s %10s %10s  %s %s\n' "key to note unmapped (ms, worst)" "$latency_worst" "" "" "<= 200" "$(verdict "$latency_worst" 200)"
 printf '%-34s %10s %10s %10s  %s %s\n' "one tick, Ctrl up (us, median)" "$tick" "" "" "<= 50" "$(verdict "$tick" 50)"
+printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line: set and paint (ms)" "$long_set" "" "" "<= 100" "$(verdict "$long_set" 100)"
+printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line: key and paint (ms, worst)" "$long_key" "" "" "<= 50" "$(verdict "$long_key" 50)"
 exit 0 # the verdicts above are the result; the run itself succeeded

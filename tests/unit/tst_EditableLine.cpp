@@ -1,0 +1,246 @@
+#include "core/EditableLine.h"
+
+#include <QTest>
+
+using Kind = EditableLine::EditKind;
+
+namespace
+{
+
+EditableLine lineWith(const QString &text, qsizetype cursor)
+{
+    EditableLine line;
+    line.setText(text);
+    line.moveCursor(cursor, false);
+    return line;
+}
+
+// "e" followed by a combining acute accent, and a character outside the BMP (a surrogate pair).
+const QString kAccented = QStringLiteral("ae\u0301b");
+const QString kEmoji = QStringLiteral("a\U0001F600b");
+
+} // namespace
+
+class tst_EditableLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void characterSteps_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("next");
+        QTest::addColumn<int>("previous");
+
+        QTest::newRow("plain") << "abc" << 1 << 2 << 0;
+        QTest::newRow("at the start") << "abc" << 0 << 1 << 0;
+        QTest::newRow("at the end") << "abc" << 3 << 3 << 2;
+        QTest::newRow("over a combining mark") << kAccented << 1 << 3 << 0;
+        QTest::newRow("back over a combining mark") << kAccented << 3 << 4 << 1;
+        QTest::newRow("over a surrogate pair") << kEmoji << 1 << 3 << 0;
+        QTest::newRow("back over a surrogate pair") << kEmoji << 3 << 4 << 1;
+        QTest::newRow("Japanese") << "文字テスト" << 2 << 3 << 1;
+    }
+    void characterSteps()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, next);
+        QFETCH(int, previous);
+        const EditableLine line = lineWith(text, 0);
+        QCOMPARE(line.nextCharacter(from), next);
+        QCOMPARE(line.previousCharacter(from), previous);
+    }
+
+    void characterStepsDeepInALongLine()
+    {
+        // Boundaries are found around the position, not from the start of the text.
+        const QString text = QString(100'000, u'x') + kEmoji;
+        const EditableLine line = lineWith(text, 0);
+        QCOMPARE(line.nextCharacter(100'001), 100'003);
+        QCOMPARE(line.previousCharacter(100'003), 100'001);
+    }
+
+    void neverInsideASurrogatePair()
+    {
+        EditableLine line = lineWith(kEmoji, 0);
+        line.moveCursor(2, false);
+        QCOMPARE(line.cursor(), 1);
+        line.setSelection(2, 2);
+        QCOMPARE(line.anchor(), 1);
+    }
+
+    void wordSteps_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("next");
+        QTest::addColumn<int>("previous");
+
+        QTest::newRow("word start") << "one two three" << 4 << 8 << 0;
+        QTest::newRow("inside a word") << "one two three" << 5 << 8 << 4;
+        QTest::newRow("on blanks") << "one   two" << 4 << 6 << 0;
+        QTest::newRow("punctuation run") << "a, b" << 1 << 3 << 0;
+        QTest::newRow("word then punctuation") << "ab.cd" << 0 << 2 << 0;
+        QTest::newRow("at the end") << "one two" << 7 << 7 << 4;
+        QTest::newRow("Japanese punctuation") << "文字、テスト" << 0 << 2 << 0;
+        QTest::newRow("empty") << "" << 0 << 0 << 0;
+    }
+    void wordSteps()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, next);
+        QFETCH(int, previous);
+        const EditableLine line = lineWith(text, 0);
+        QCOMPARE(line.nextWord(from), next);
+        QCOMPARE(line.previousWord(from), previous);
+    }
+
+    void wordAround_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("word");
+
+        QTest::newRow("a word") << "one two three" << 5 << "two";
+        QTest::newRow("first character") << "one two" << 0 << "one";
+        QTest::newRow("blanks") << "one   two" << 4 << "   ";
+        QTest::newRow("past the end") << "one two" << 7 << "two";
+        QTest::newRow("punctuation") << "a...b" << 2 << "...";
+        QTest::newRow("empty") << "" << 0 << "";
+    }
+    void wordAround()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, at);
+        QFETCH(QString, word);
+        const EditableLine line = lineWith(text, 0);
+        const auto [start, end] = line.wordAround(at);
+        QCOMPARE(text.mid(start, end - start), word);
+    }
+
+    void insertReplacesTheSelection()
+    {
+        EditableLine line = lineWith(QStringLiteral("one two three"), 0);
+        line.setSelection(4, 7);
+        QCOMPARE(line.selectedText(), QStringLiteral("two"));
+        QVERIFY(line.insert(QStringLiteral("2")));
+        QCOMPARE(line.text(), QStringLiteral("one 2 three"));
+        QCOMPARE(line.cursor(), 5);
+        QVERIFY(!line.hasSelection());
+        QVERIFY(!line.insert(QString())); // nothing to insert, nothing selected
+    }
+
+    void deletions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<bool>("backspace");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("cursorAfter");
+
+        QTest::newRow("backspace") << "abc" << 2 << true << "ac" << 1;
+        QTest::newRow("backspace at the start") << "abc" << 0 << true << "abc" << 0;
+        QTest::newRow("delete") << "abc" << 1 << false << "ac" << 1;
+        QTest::newRow("delete at the end") << "abc" << 3 << false << "abc" << 3;
+        // Backspace takes the accent alone (to retype it); Delete takes the whole character.
+        QTest::newRow("backspace a combining mark") << kAccented << 3 << true << "aeb" << 2;
+        QTest::newRow("delete an accented letter") << kAccented << 1 << false << "ab" << 1;
+        QTest::newRow("backspace a surrogate pair") << kEmoji << 3 << true << "ab" << 1;
+        QTest::newRow("delete a surrogate pair") << kEmoji << 1 << false << "ab" << 1;
+    }
+    void deletions()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(bool, backspace);
+        QFETCH(QString, expected);
+        QFETCH(int, cursorAfter);
+        EditableLine line = lineWith(text, cursor);
+        const bool changed = backspace ? line.backspace() : line.deleteForward();
+        QCOMPARE(changed, expected != text);
+        QCOMPARE(line.text(), expected);
+        QCOMPARE(line.cursor(), cursorAfter);
+    }
+
+    void typingIsUndoneAsOne()
+    {
+        EditableLine line = lineWith(QStringLiteral("note"), 4);
+        for (QChar c : QStringLiteral(" to self"))
+            line.insert(QString(c), Kind::Typing);
+        QCOMPARE(line.text(), QStringLiteral("note to self"));
+        QVERIFY(line.undo());
+        QCOMPARE(line.text(), QStringLiteral("note"));
+        QCOMPARE(line.cursor(), 4);
+        QVERIFY(!line.isUndoAvailable());
+        QVERIFY(line.redo());
+        QCOMPARE(line.text(), QStringLiteral("note to self"));
+        QCOMPARE(line.cursor(), 12);
+    }
+
+    void aCaretMoveEndsTheTypingGroup()
+    {
+        EditableLine line = lineWith(QString(), 0);
+        line.insert(QStringLiteral("a"), Kind::Typing);
+        line.insert(QStringLiteral("b"), Kind::Typing);
+        line.moveCursor(0, false);
+        line.insert(QStringLiteral("c"), Kind::Typing);
+        QCOMPARE(line.text(), QStringLiteral("cab"));
+        QVERIFY(line.undo());
+        QCOMPARE(line.text(), QStringLiteral("ab"));
+        QVERIFY(line.undo());
+        QCOMPARE(line.text(), QString());
+    }
+
+    void deletionRunsAreUndoneAsOne()
+    {
+        EditableLine line = lineWith(QStringLiteral("abcdef"), 4);
+        line.backspace();
+        line.backspace(); // "abef"
+        line.deleteForward();
+        line.deleteForward(); // "ab"
+        QCOMPARE(line.text(), QStringLiteral("ab"));
+        QVERIFY(line.undo());
+        QCOMPARE(line.text(), QStringLiteral("abcdef"));
+        QCOMPARE(line.cursor(), 4);
+        QVERIFY(!line.undo());
+    }
+
+    void undoRestoresTheSelection()
+    {
+        EditableLine line = lineWith(QStringLiteral("one two"), 0);
+        line.setSelection(7, 4);
+        line.insert(QStringLiteral("2"), Kind::Typing);
+        QCOMPARE(line.text(), QStringLiteral("one 2"));
+        QVERIFY(line.undo());
+        QCOMPARE(line.text(), QStringLiteral("one two"));
+        QCOMPARE(line.anchor(), 7);
+        QCOMPARE(line.cursor(), 4);
+    }
+
+    void aNewEditForgetsWhatCouldBeRedone()
+    {
+        EditableLine line = lineWith(QStringLiteral("a"), 1);
+        line.insert(QStringLiteral("b"));
+        line.undo();
+        QVERIFY(line.isRedoAvailable());
+        line.insert(QStringLiteral("c"));
+        QVERIFY(!line.isRedoAvailable());
+        QVERIFY(!line.redo());
+        QCOMPARE(line.text(), QStringLiteral("ac"));
+    }
+
+    void setTextForgetsTheHistory()
+    {
+        EditableLine line = lineWith(QStringLiteral("a"), 1);
+        line.insert(QStringLiteral("b"));
+        line.setText(QStringLiteral("new"));
+        QVERIFY(!line.isUndoAvailable());
+        QCOMPARE(line.cursor(), 3);
+        QVERIFY(!line.hasSelection());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_EditableLine)
+#include "tst_EditableLine.moc"
