@@ -1,0 +1,299 @@
+#include "ui/NoteEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCharFormat>
+
+#include <memory>
+
+namespace
+{
+
+// A line far wider than the edit: "word0 word1 word2 …".
+QString longLine(int words)
+{
+    QString line;
+    for (int i = 0; i < words; ++i)
+        line += QStringLiteral("word%1 ").arg(i);
+    return line;
+}
+
+} // namespace
+
+class tst_NoteEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_edit = std::make_unique<NoteEdit>();
+        QFont font(QStringLiteral("BIZ UDPGothic"));
+        font.setPixelSize(15);
+        m_edit->setFont(font);
+        m_edit->resize(200, 25);
+        m_edit->show();
+        QApplication::setActiveWindow(m_edit.get());
+        m_edit->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(m_edit.get()));
+    }
+    void cleanup()
+    {
+        m_edit.reset();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("cursorAfter");
+        QTest::addColumn<QString>("selected");
+
+        const QString words = QStringLiteral("one two three");
+        QTest::newRow("word right") << words << 0 << QKeySequence("Ctrl+Right") << words << 4 << "";
+        QTest::newRow("word left") << words << 6 << QKeySequence("Ctrl+Left") << words << 4 << "";
+        QTest::newRow("select to the end")
+            << words << 4 << QKeySequence("Shift+End") << words << 13 << "two three";
+        QTest::newRow("Right ends a selection at its end")
+            << words << 4 << QKeySequence("Shift+End, Right") << words << 13 << "";
+        QTest::newRow("Left ends a selection at its start")
+            << words << 4 << QKeySequence("Shift+End, Left") << words << 4 << "";
+        QTest::newRow("Home") << words << 5 << QKeySequence("Home") << words << 0 << "";
+        QTest::newRow("typing replaces the selection")
+            << words << 0 << QKeySequence("Ctrl+A, X") << "x" << 1 << "";
+        QTest::newRow("Ctrl+Backspace takes the word before")
+            << words << 8 << QKeySequence("Ctrl+Backspace") << "one three" << 4 << "";
+        QTest::newRow("Ctrl+Del takes the word after")
+            << words << 4 << QKeySequence("Ctrl+Del") << "one three" << 4 << "";
+        QTest::newRow("undo brings the selection back")
+            << words << 0 << QKeySequence("Ctrl+A, Del, Ctrl+Z") << words << 13 << words;
+        QTest::newRow("a Ctrl combination types nothing")
+            << words << 3 << QKeySequence("Ctrl+B") << words << 3 << "";
+        QTest::newRow("a hot key types nothing")
+            << words << 3 << QKeySequence("Ctrl+Alt+1, Ctrl+Alt+X") << words << 3 << "";
+        QTest::newRow("Return, Escape and Up are not the edit's")
+            << words << 3 << QKeySequence("Return, Esc, Up") << words << 3 << "";
+    }
+    void keys()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(QKeySequence, keys);
+        m_edit->setText(text);
+        m_edit->setCursorPosition(cursor);
+        for (int i = 0; i < keys.count(); ++i)
+            QTest::keyClick(m_edit.get(), keys[i].key(), keys[i].keyboardModifiers());
+        QTEST(m_edit->text(), "expected");
+        QTEST(int(m_edit->cursorPosition()), "cursorAfter");
+        QTEST(m_edit->selectedText(), "selected");
+    }
+
+    void keysThatAreNotTheEditsGoToTheWindow()
+    {
+        QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(m_edit.get(), &returnKey);
+        QVERIFY(!returnKey.isAccepted());
+        QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(m_edit.get(), &letter);
+        QVERIFY(letter.isAccepted());
+    }
+
+    void textChangedOnlyWhenTheTextChanges()
+    {
+        m_edit->setText(QStringLiteral("abc"));
+        QSignalSpy changes(m_edit.get(), &NoteEdit::textChanged);
+        QTest::keyClick(m_edit.get(), Qt::Key_Left);
+        QTest::keyClick(m_edit.get(), Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(changes.size(), 0);
+        QTest::keyClick(m_edit.get(), Qt::Key_D);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.at(0).at(0).toString(), QStringLiteral("abd"));
+    }
+
+    void clipboard()
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        m_edit->setText(QStringLiteral("one two three"));
+        m_edit->setSelection(4, 3);
+        QTest::keyClick(m_edit.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("two"));
+        QTest::keyClick(m_edit.get(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(m_edit->text(), QStringLiteral("one  three"));
+        // The note holds one line: a pasted text stops at its first line break.
+        clipboard->setText(QStringLiteral("first\nsecond"));
+        QTest::keyClick(m_edit.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_edit->text(), QStringLiteral("one first three"));
+        QCOMPARE(m_edit->cursorPosition(), 9);
+    }
+
+    void mouseSelection()
+    {
+        const QString text = QStringLiteral("one two three");
+        m_edit->setText(text);
+        const QFontMetrics metrics(m_edit->font());
+        const auto xBefore = [&](int index) {
+            return 3 + metrics.horizontalAdvance(text.left(index)) + 1;
+        };
+        QTest::mouseClick(m_edit.get(), Qt::LeftButton, {}, QPoint(xBefore(4), 12));
+        QCOMPARE(m_edit->cursorPosition(), 4);
+        QVERIFY(!m_edit->hasSelectedText());
+        QTest::mouseClick(m_edit.get(), Qt::LeftButton, Qt::ShiftModifier, QPoint(xBefore(7), 12));
+        QCOMPARE(m_edit->selectedText(), QStringLiteral("two"));
+
+        QTest::mousePress(m_edit.get(), Qt::LeftButton, {}, QPoint(xBefore(0), 12));
+        QTest::mouseMove(m_edit.get(), QPoint(xBefore(3), 12));
+        QTest::mouseRelease(m_edit.get(), Qt::LeftButton, {}, QPoint(xBefore(3), 12));
+        QCOMPARE(m_edit->selectedText(), QStringLiteral("one"));
+
+        QTest::mouseDClick(m_edit.get(), Qt::LeftButton, {}, QPoint(xBefore(9), 12));
+        QCOMPARE(m_edit->selectedText(), QStringLiteral("three"));
+    }
+
+    void theCaretStaysInView_data()
+    {
+        QTest::addColumn<int>("words");
+        QTest::newRow("a line of a few screens") << 60;
+        QTest::newRow("a line of megabytes") << 700'000;
+    }
+    void theCaretStaysInView()
+    {
+        QFETCH(int, words);
+        const QString line = longLine(words);
+        m_edit->setNoteText(line);
+        QCOMPARE(m_edit->text().size(), line.size());
+        QCOMPARE(m_edit->cursorPosition(), 0);
+        QCOMPARE(m_edit->firstVisibleCharacter(), 0);
+
+        QTest::keyClick(m_edit.get(), Qt::Key_End);
+        QVERIFY(m_edit->firstVisibleCharacter() > 0);
+        QVERIFY2(caretIsInView(), qPrintable(caretText()));
+        // The last characters are what is drawn, right up to the caret.
+        QVERIFY(caretRect().x() > m_edit->width() / 2);
+
+        QTest::keyClicks(m_edit.get(), QStringLiteral("end"));
+        QVERIFY(m_edit->text().endsWith(QStringLiteral(" end")));
+        QVERIFY2(caretIsInView(), qPrintable(caretText()));
+
+        // A click at the right edge lands among the last characters.
+        QTest::mouseClick(m_edit.get(), Qt::LeftButton, {}, QPoint(m_edit->width() - 4, 12));
+        QVERIFY(m_edit->cursorPosition() > m_edit->text().size() - 40);
+
+        QTest::keyClick(m_edit.get(), Qt::Key_Home);
+        QCOMPARE(m_edit->firstVisibleCharacter(), 0);
+        QVERIFY2(caretIsInView(), qPrintable(caretText()));
+    }
+
+    void textDeletedAtTheEndShowsMoreBefore()
+    {
+        m_edit->setText(longLine(60));
+        QTest::keyClick(m_edit.get(), Qt::Key_End);
+        const qsizetype firstBefore = m_edit->firstVisibleCharacter();
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(m_edit.get(), Qt::Key_Backspace, Qt::ControlModifier);
+        QVERIFY(m_edit->firstVisibleCharacter() < firstBefore);
+        QVERIFY(caretRect().x() > m_edit->width() / 2); // no empty room at the right
+    }
+
+    void wideningShowsMoreBefore()
+    {
+        m_edit->setText(longLine(60));
+        QTest::keyClick(m_edit.get(), Qt::Key_End);
+        const qsizetype firstBefore = m_edit->firstVisibleCharacter();
+        m_edit->resize(400, 25);
+        QVERIFY(m_edit->firstVisibleCharacter() < firstBefore);
+        QVERIFY2(caretIsInView(), qPrintable(caretText()));
+    }
+
+    void inputMethod()
+    {
+        m_edit->setText(QStringLiteral("ab"));
+        const int caretBefore = caretRect().x();
+
+        QTextCharFormat underline;
+        underline.setFontUnderline(true);
+        QInputMethodEvent composing(
+            QStringLiteral("にほん"),
+            {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, 3, underline),
+             QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 3, 1)});
+        QApplication::sendEvent(m_edit.get(), &composing);
+        QCOMPARE(m_edit->text(), QStringLiteral("ab")); // composing text is not the note's yet
+        QVERIFY(caretRect().x() > caretBefore);
+
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("日本"));
+        QApplication::sendEvent(m_edit.get(), &commit);
+        QCOMPARE(m_edit->text(), QStringLiteral("ab日本"));
+        QCOMPARE(m_edit->cursorPosition(), 4);
+
+        QInputMethodEvent replace;
+        replace.setCommitString(QStringLiteral("二"), -1, 1); // the character before the caret
+        QApplication::sendEvent(m_edit.get(), &replace);
+        QCOMPARE(m_edit->text(), QStringLiteral("ab日二"));
+    }
+
+    void inputMethodsSeeTheTextAroundTheCaret()
+    {
+        const QString line = longLine(10'000);
+        m_edit->setText(line);
+        m_edit->setCursorPosition(30'000);
+        QWidget *widget = m_edit.get();
+        const QString around = widget->inputMethodQuery(Qt::ImSurroundingText).toString();
+        const int cursor = widget->inputMethodQuery(Qt::ImCursorPosition).toInt();
+        QVERIFY(around.size() <= 1024);
+        QCOMPARE(around.mid(cursor, 20), line.mid(30'000, 20));
+        QCOMPARE(around.left(cursor).right(20), line.mid(30'000 - 20, 20));
+    }
+
+    void selectionIsHighlighted()
+    {
+        m_edit->setText(QStringLiteral("selected"));
+        const QImage plain = m_edit->grab().toImage();
+        m_edit->selectAll();
+        const QImage selected = m_edit->grab().toImage();
+        // Over the first letters, most pixels turn blue (the rest are the letters' strokes).
+        int bluish = 0;
+        int all = 0;
+        for (int y = 5; y < 20; ++y) {
+            for (int x = 4; x < 40; ++x, ++all) {
+                const QColor before = plain.pixelColor(x, y);
+                const QColor after = selected.pixelColor(x, y);
+                bluish += after.blue() > before.blue() + 40;
+            }
+        }
+        QVERIFY2(bluish > all / 2, qPrintable(QStringLiteral("%1 of %2").arg(bluish).arg(all)));
+    }
+
+private:
+    QRect caretRect() const
+    {
+        return static_cast<QWidget *>(m_edit.get())
+            ->inputMethodQuery(Qt::ImCursorRectangle)
+            .toRect();
+    }
+    bool caretIsInView() const
+    {
+        const QRect caret = caretRect();
+        return caret.left() >= 3 && caret.right() <= m_edit->width() - 3;
+    }
+    QString caretText() const
+    {
+        const QRect caret = caretRect();
+        return QStringLiteral("caret at x %1..%2 of %3, first visible %4")
+            .arg(caret.left())
+            .arg(caret.right())
+            .arg(m_edit->width())
+            .arg(m_edit->firstVisibleCharacter());
+    }
+
+    std::unique_ptr<NoteEdit> m_edit;
+};
+
+QTEST_MAIN(tst_NoteEdit)
+#include "tst_NoteEdit.moc"
