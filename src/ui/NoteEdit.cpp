@@ -1,7 +1,9 @@
 #include "NoteEdit.h"
 
+#include "NoteEditAccessible.h"
 #include "core/OneLine.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -94,6 +96,7 @@ NoteEdit::NoteEdit(QWidget *parent) : QWidget(parent)
     setCursor(Qt::IBeamCursor);
     m_view.setFont(font());
     m_view.setWidth(textArea().width() - 1);
+    NoteEditAccessible::install();
 }
 
 std::optional<quint32> NoteEdit::backgroundColor() const
@@ -176,11 +179,16 @@ void NoteEdit::copy() const
         QGuiApplication::clipboard()->setText(m_line.selectedText());
 }
 
-void NoteEdit::paste()
+void NoteEdit::insert(const QString &text)
 {
     // The note holds one line: as with the note's own paste, what follows a line break stays out.
-    if (m_line.insert(firstLine(QGuiApplication::clipboard()->text())))
+    if (m_line.insert(firstLine(text)))
         afterChange(true);
+}
+
+void NoteEdit::paste()
+{
+    insert(QGuiApplication::clipboard()->text());
 }
 
 void NoteEdit::undo()
@@ -209,8 +217,28 @@ void NoteEdit::afterChange(bool textChanged)
     restartCaretBlink();
     update();
     updateMicroFocus();
+    if (QAccessible::isActive())
+        tellAssistiveTools(textChanged);
     if (textChanged)
         emit this->textChanged(m_line.text());
+}
+
+void NoteEdit::tellAssistiveTools(bool textChanged)
+{
+    if (textChanged) {
+        QAccessibleTextUpdateEvent update(this, 0, m_textToldToAssistiveTools, m_line.text());
+        QAccessible::updateAccessibility(&update);
+        m_textToldToAssistiveTools = m_line.text();
+    }
+    if (m_line.hasSelection()) {
+        QAccessibleTextSelectionEvent selection(this, int(m_line.selectionStart()),
+                                                int(m_line.selectionEnd()));
+        selection.setCursorPosition(int(m_line.cursor()));
+        QAccessible::updateAccessibility(&selection);
+    } else {
+        QAccessibleTextCursorEvent caret(this, int(m_line.cursor()));
+        QAccessible::updateAccessibility(&caret);
+    }
 }
 
 void NoteEdit::offerSelection() const
@@ -259,6 +287,21 @@ qsizetype NoteEdit::positionAt(qreal x) const
     return m_view.start() + std::clamp<qsizetype>(inLayout, 0, m_view.laidOutLength());
 }
 
+QRect NoteEdit::characterRect(qsizetype position) const
+{
+    const QTextLayout &layout = visibleLayout();
+    const qsizetype start = m_view.start();
+    if (position < start || position >= start + m_view.laidOutLength() || !m_preedit.isEmpty())
+        return QRect();
+    const QTextLine line = layout.lineAt(0);
+    const qreal left = line.cursorToX(int(position - start));
+    const qreal right = line.cursorToX(int(position - start + 1));
+    if (left > m_view.width())
+        return QRect();
+    return QRectF(textArea().left() + left, textTop(), right - left, fontMetrics().height())
+        .toAlignedRect();
+}
+
 QRect NoteEdit::caretRect() const
 {
     const QTextLayout &layout = visibleLayout();
@@ -290,8 +333,11 @@ void NoteEdit::paintEvent(QPaintEvent *)
         p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kEditBoxBottom);
     p.fillRect(r, QColor::fromRgba(m_background));
 
+    // Letters may reach past the text area, into all but the edit's outermost pixels (a
+    // descender of a large text, the start of a letter cut at the right).
     const QRect area = textArea();
-    p.setClipRect(area);
+    const QRect clip = r.adjusted(1, 2, -1, -2);
+    p.setClipRect(clip);
     const QTextLayout &layout = visibleLayout();
     QList<QTextLayout::FormatRange> selection;
     const qsizetype start = m_view.start();
@@ -307,7 +353,7 @@ void NoteEdit::paintEvent(QPaintEvent *)
     }
     p.setPen(QColor::fromRgba(m_textColor));
     const QPointF origin(area.left(), textTop());
-    layout.draw(&p, origin, selection, area);
+    layout.draw(&p, origin, selection, clip);
     if (hasFocus() && m_caretShown)
         layout.drawCursor(&p, origin, int(m_line.cursor() - start + m_preeditCaret), 1);
 }

@@ -48,6 +48,8 @@ public:
     // kept, and a changed text leaves the caret at the start with nothing selected.
     void setNoteText(const QString &text);
     void clear() { setText(QString()); }
+    // Puts text (its first line) in place of the selection or at the caret, as a paste does.
+    void insert(const QString &text);
 
     qsizetype cursorPosition() const { return m_line.cursor(); }
     void setCursorPosition(qsizetype position);
@@ -59,6 +61,10 @@ public:
     void deselect();
     // The first character that can be seen.
     qsizetype firstVisibleCharacter() const { return m_view.start(); }
+    // Where the character at position is drawn, or a null rectangle when it is out of view.
+    QRect characterRect(qsizetype position) const;
+    // The text position under x, among the characters in view.
+    qsizetype positionAt(qreal x) const;
 
 public slots:
     void cut();
@@ -96,8 +102,6 @@ private:
     QRect textArea() const;
     qreal textTop() const;
     const QTextLayout &visibleLayout() const;
-    // The text position under a point's x, in the visible part.
-    qsizetype positionAt(qreal x) const;
     QRect caretRect() const;
     // The part of the text that input methods see around the caret, and where it starts.
     qsizetype surroundingStart() const;
@@ -109,6 +113,7 @@ private:
     void moveCursor(qsizetype position, bool extend);
     void offerSelection() const; // the X selection, where the desktop has one
     void restartCaretBlink();
+    void tellAssistiveTools(bool textChanged);
 
     EditableLine m_line;
     mutable LineView m_view;
@@ -120,6 +125,8 @@ private:
     QBasicTimer m_tripleClick; // runs for a double click's interval after a double click
     QBasicTimer m_caretBlink;
     bool m_caretShown = false;
+
+    QString m_textToldToAssistiveTools; // kept only while assistive tools listen
 
     bool m_lookBuilt = false;
     quint32 m_background = 0xFFFFFF00; // the look's yellow until a colour is applied

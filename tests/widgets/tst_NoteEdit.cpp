@@ -1,5 +1,6 @@
 #include "ui/NoteEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -268,6 +269,35 @@ private slots:
             }
         }
         QVERIFY2(bluish > all / 2, qPrintable(QStringLiteral("%1 of %2").arg(bluish).arg(all)));
+    }
+
+    void assistiveToolsSeeAnEditableText()
+    {
+        m_edit->setText(longLine(100));
+        m_edit->setCursorPosition(0);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_edit.get());
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QCOMPARE(accessible->text(QAccessible::Value), m_edit->text());
+        QAccessibleTextInterface *text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), m_edit->text().size());
+        QCOMPARE(text->text(0, 5), QStringLiteral("word0"));
+
+        // The first character is on screen and found there; one far to the right is not.
+        const QRect first = text->characterRect(0);
+        QVERIFY(!first.isNull());
+        QCOMPARE(text->offsetAtPoint(first.center()), 0);
+        QVERIFY(text->characterRect(500).isNull());
+
+        text->setSelection(0, 0, 5);
+        QCOMPARE(m_edit->selectedText(), QStringLiteral("word0"));
+        QAccessibleEditableTextInterface *editable = accessible->editableTextInterface();
+        QVERIFY(editable);
+        editable->replaceText(0, 5, QStringLiteral("first"));
+        QVERIFY(m_edit->text().startsWith(QStringLiteral("first word1")));
+        editable->deleteText(0, 6);
+        QVERIFY(m_edit->text().startsWith(QStringLiteral("word1")));
     }
 
 private:
