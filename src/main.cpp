@@ -24,8 +24,11 @@ int main(int argc, char **argv)
     // The program ends when the note closes, even with the settings or about window open.
     app.setQuitOnLastWindowClosed(false);
 
-    // The three windows, in this order; only the note is shown.
+    // The three windows, in this order; only the note is shown, as soon as it exists: its window
+    // is on the screen while the other two are built. Its first-show sequence runs from the event
+    // loop, once all three exist.
     TForm1 form1;
+    form1.show();
     TForm2 form2;
     TForm3 form3;
     QObject::connect(&form1, &TForm1::noteClosed, &app, &QCoreApplication::quit);
@@ -35,6 +38,5 @@ int main(int argc, char **argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [](QSessionManager &) { Form1->close(); });
 
-    form1.show();
     return app.exec();
 }

@@ -45,7 +45,7 @@ LineView::~LineView() = default;
 void LineView::setFont(const QFont &font)
 {
     m_font = font;
-    m_averageCharWidth = std::max<qreal>(1, QFontMetricsF(font).averageCharWidth());
+    m_averageCharWidth = 0;
     invalidate();
 }
 
@@ -59,6 +59,8 @@ void LineView::setWidth(qreal width)
 
 qsizetype LineView::charactersForWidth() const
 {
+    if (m_averageCharWidth <= 0)
+        m_averageCharWidth = std::max<qreal>(1, QFontMetricsF(m_font).averageCharWidth());
     return qsizetype(std::max<qreal>(m_width, 0) / m_averageCharWidth) * 2 + 16;
 }
 
@@ -102,7 +104,9 @@ void LineView::keepVisible(const QString &text, qsizetype cursor, const QString 
 {
     const qsizetype before = m_start;
     m_start = offSurrogatePair(text, std::min(m_start, text.size()));
-    if (cursor < m_start) {
+    if (text.isEmpty() && preeditBeforeCaret.isEmpty()) {
+        // an empty line starts at the start, without measuring
+    } else if (cursor < m_start) {
         m_start = cursor;
     } else if (m_width > 0 &&
                widthUpTo(text, m_start, cursor, preeditBeforeCaret, m_width) > m_width) {

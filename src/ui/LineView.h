@@ -53,7 +53,7 @@ private:
 
     QFont m_font;
     qreal m_width = 0;
-    qreal m_averageCharWidth = 1;
+    mutable qreal m_averageCharWidth = 0; // measured when first needed: loading a font takes time
     qsizetype m_start = 0;
     std::unique_ptr<QTextLayout> m_layout;
     qsizetype m_laidOutLength = 0;
