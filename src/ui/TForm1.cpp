@@ -7,6 +7,7 @@
 #include "TForm2.h"
 #include "TrackBar.h"
 #include "core/NoteSettings.h"
+#include "platform/FreeMemory.h"
 #include "platform/KeyState.h"
 
 #include <QApplication>
@@ -113,6 +114,8 @@ void TForm1::FormShow()
     m_firstShowRunning = false;
     m_savedSettings = currentSettings();
     emit firstShowDone();
+    // What the start-up and the information box freed is not needed again.
+    QTimer::singleShot(0, this, [] { returnFreeMemoryToSystem(); });
 }
 
 bool TForm1::myMesejBoxOk(const QString &moj)

@@ -1,7 +1,11 @@
 #include "ToolWindow.h"
 
+#include "platform/FreeMemory.h"
+
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QScreen>
+#include <QTimer>
 
 ToolWindow::ToolWindow(const char *name, const QString &caption, QSize clientSize)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -23,4 +27,11 @@ void ToolWindow::showEvent(QShowEvent *event)
         m_placed = true;
     }
     QWidget::showEvent(event);
+}
+
+void ToolWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        QTimer::singleShot(0, this, [] { returnFreeMemoryToSystem(); });
 }
