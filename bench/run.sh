@@ -107,6 +107,6 @@ printf '%-34s %10s %10s %10s  %s %s\n' "CPU over 30 s idle (% of a core)" "$idle
 printf '%-34s %10s %10s %10s  %s %s\n' "key to note unmapped (ms, median)" "$latency_median" "" "" "<= 110" "$(verdict "$latency_median" 110)"
 printf '%-34s %10s %10s %10s  %s %s\n' "key to note unmapped (ms, worst)" "$latency_worst" "" "" "<= 200" "$(verdict "$latency_worst" 200)"
 printf '%-34s %10s %10s %10s  %s %s\n' "one tick, Ctrl up (us, median)" "$tick" "" "" "<= 50" "$(verdict "$tick" 50)"
-printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line: set and paint (ms)" "$long_set" "" "" "<= 100" "$(verdict "$long_set" 100)"
-printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line: key and paint (ms, worst)" "$long_key" "" "" "<= 50" "$(verdict "$long_key" 50)"
+printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line, set+paint (ms)" "$long_set" "" "" "<= 100" "$(verdict "$long_set" 100)"
+printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line, key+paint (ms, worst)" "$long_key" "" "" "<= 50" "$(verdict "$long_key" 50)"
 exit 0 # the verdicts above are the result; the run itself succeeded

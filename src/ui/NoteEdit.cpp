@@ -524,8 +524,13 @@ QVariant NoteEdit::inputMethodQuery(Qt::InputMethodQuery query) const
         return m_line.text().mid(windowStart, m_line.cursor() - windowStart);
     case Qt::ImTextAfterCursor:
         return m_line.text().mid(m_line.cursor(), windowEnd - m_line.cursor());
-    case Qt::ImCurrentSelection:
-        return m_line.selectedText();
+    case Qt::ImCurrentSelection: {
+        // The selected part of that same text: a selection of megabytes is not copied out at
+        // every move of the caret.
+        const qsizetype from = std::clamp(m_line.selectionStart(), windowStart, windowEnd);
+        const qsizetype to = std::clamp(m_line.selectionEnd(), windowStart, windowEnd);
+        return m_line.text().mid(from, to - from);
+    }
     case Qt::ImMaximumTextLength:
         return QVariant(); // no limit
     case Qt::ImHints:
