@@ -63,32 +63,20 @@ void EditableLine::setSelection(qsizetype anchor, qsizetype cursor)
     m_mayJoin = false;
 }
 
-qsizetype EditableLine::nextCharacter(qsizetype position) const
+qsizetype EditableLine::characterBoundary(qsizetype position, bool forward) const
 {
     position = clampToText(position);
-    if (position >= m_text.size())
-        return m_text.size();
+    if (forward ? position >= m_text.size() : position <= 0)
+        return position;
     const qsizetype start = clampToText(position - kGraphemeReach);
     const qsizetype end = std::min(m_text.size(), position + kGraphemeReach);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + start,
                                end - start);
     finder.setPosition(position - start);
-    const qsizetype next = finder.toNextBoundary();
-    return next < 0 ? end : start + next;
-}
-
-qsizetype EditableLine::previousCharacter(qsizetype position) const
-{
-    position = clampToText(position);
-    if (position <= 0)
-        return 0;
-    const qsizetype start = clampToText(position - kGraphemeReach);
-    const qsizetype end = std::min(m_text.size(), position + kGraphemeReach);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + start,
-                               end - start);
-    finder.setPosition(position - start);
-    const qsizetype previous = finder.toPreviousBoundary();
-    return previous < 0 ? start : start + previous;
+    const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    if (found < 0)
+        return forward ? end : start;
+    return start + found;
 }
 
 qsizetype EditableLine::nextWord(qsizetype position) const

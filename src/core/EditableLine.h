@@ -37,8 +37,11 @@ public:
     void selectAll() { setSelection(0, m_text.size()); }
 
     // Caret stops one user-perceived character (grapheme) away.
-    qsizetype nextCharacter(qsizetype position) const;
-    qsizetype previousCharacter(qsizetype position) const;
+    qsizetype nextCharacter(qsizetype position) const { return characterBoundary(position, true); }
+    qsizetype previousCharacter(qsizetype position) const
+    {
+        return characterBoundary(position, false);
+    }
     // Word moves: past the rest of a word (or of a run of punctuation), then past the blanks after
     // it; backwards the other way round.
     qsizetype nextWord(qsizetype position) const;
@@ -74,6 +77,7 @@ private:
     };
 
     qsizetype clampToText(qsizetype position) const;
+    qsizetype characterBoundary(qsizetype position, bool forward) const;
     void replace(qsizetype position, qsizetype length, const QString &text, EditKind kind);
     bool joinsLastEdit(qsizetype position, qsizetype length, const QString &text,
                        EditKind kind) const;

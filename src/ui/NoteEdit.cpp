@@ -16,6 +16,9 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 
@@ -86,7 +89,53 @@ constexpr CaretKey kCaretKeys[] = {
     {QKeySequence::SelectEndOfDocument, Target::End, true},
 };
 
+// Keys that delete: each removes the selection if there is one, or else a part of the text.
+struct DeletionKey {
+    QKeySequence::StandardKey key;
+    bool (*remove)(EditableLine &line);
+};
+
+bool removeSelectionOr(EditableLine &line, qsizetype from, qsizetype to)
+{
+    return line.hasSelection() ? line.removeSelection() : line.remove(from, to);
+}
+
+const DeletionKey kDeletionKeys[] = {
+    {QKeySequence::Delete, [](EditableLine &line) { return line.deleteForward(); }},
+    {QKeySequence::DeleteEndOfWord,
+     [](EditableLine &line) {
+         return removeSelectionOr(line, line.cursor(), line.nextWord(line.cursor()));
+     }},
+    {QKeySequence::DeleteStartOfWord,
+     [](EditableLine &line) {
+         return removeSelectionOr(line, line.previousWord(line.cursor()), line.cursor());
+     }},
+    {QKeySequence::DeleteEndOfLine,
+     [](EditableLine &line) { return removeSelectionOr(line, line.cursor(), line.size()); }},
+    {QKeySequence::DeleteCompleteLine,
+     [](EditableLine &line) { return line.remove(0, line.size()); }},
+};
+
 } // namespace
+
+// Keys that run one of the edit's commands.
+struct NoteEdit::CommandKey {
+    QKeySequence::StandardKey key;
+    void (*run)(NoteEdit &edit);
+};
+
+const NoteEdit::CommandKey NoteEdit::kCommandKeys[] = {
+    {QKeySequence::SelectAll,
+     [](NoteEdit &edit) {
+         edit.selectAll();
+         edit.offerSelection();
+     }},
+    {QKeySequence::Copy, [](NoteEdit &edit) { edit.copy(); }},
+    {QKeySequence::Cut, [](NoteEdit &edit) { edit.cut(); }},
+    {QKeySequence::Paste, [](NoteEdit &edit) { edit.paste(); }},
+    {QKeySequence::Undo, [](NoteEdit &edit) { edit.undo(); }},
+    {QKeySequence::Redo, [](NoteEdit &edit) { edit.redo(); }},
+};
 
 NoteEdit::NoteEdit(QWidget *parent) : QWidget(parent)
 {
@@ -392,47 +441,26 @@ bool NoteEdit::handleStandardKey(QKeyEvent *event)
         return true;
     }
 
-    const auto plainOrShift = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    bool changed = false;
-    if (event->matches(QKeySequence::SelectAll)) {
-        selectAll();
-        offerSelection();
-        return true;
-    } else if (event->matches(QKeySequence::Copy)) {
-        copy();
-        return true;
-    } else if (event->matches(QKeySequence::Cut)) {
-        cut();
-        return true;
-    } else if (event->matches(QKeySequence::Paste)) {
-        paste();
-        return true;
-    } else if (event->matches(QKeySequence::Undo)) {
-        undo();
-        return true;
-    } else if (event->matches(QKeySequence::Redo)) {
-        redo();
-        return true;
-    } else if (event->matches(QKeySequence::Delete)) {
-        changed = m_line.deleteForward();
-    } else if (event->key() == Qt::Key_Backspace && plainOrShift) {
-        changed = m_line.backspace();
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        changed = m_line.hasSelection()
-                      ? m_line.removeSelection()
-                      : m_line.remove(m_line.cursor(), m_line.nextWord(m_line.cursor()));
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        changed = m_line.hasSelection()
-                      ? m_line.removeSelection()
-                      : m_line.remove(m_line.previousWord(m_line.cursor()), m_line.cursor());
-    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        changed = m_line.remove(m_line.cursor(), m_line.size());
-    } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
-        changed = m_line.remove(0, m_line.size());
-    } else {
-        return false;
+    for (const CommandKey &commandKey : kCommandKeys) {
+        if (event->matches(commandKey.key)) {
+            commandKey.run(*this);
+            return true;
+        }
     }
-    afterChange(changed);
+
+    bool deleted = false;
+    const bool plainOrShift = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (event->key() == Qt::Key_Backspace && plainOrShift) {
+        deleted = m_line.backspace();
+    } else {
+        const auto found =
+            std::find_if(std::begin(kDeletionKeys), std::end(kDeletionKeys),
+                         [event](const DeletionKey &d) { return event->matches(d.key); });
+        if (found == std::end(kDeletionKeys))
+            return false;
+        deleted = found->remove(m_line);
+    }
+    afterChange(deleted);
     return true;
 }
 

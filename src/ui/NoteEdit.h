@@ -98,6 +98,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    struct CommandKey;
+    static const CommandKey kCommandKeys[];
+
     // The area the text is drawn in: the edit inset 3 px on every side.
     QRect textArea() const;
     qreal textTop() const;
