@@ -25,31 +25,41 @@ class tst_EditableLine : public QObject
 {
     Q_OBJECT
 private slots:
-    void characterSteps_data()
+    // Caret steps by character (grapheme) and by word, both ways.
+    void steps_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("byWord");
         QTest::addColumn<int>("next");
         QTest::addColumn<int>("previous");
 
-        QTest::newRow("plain") << "abc" << 1 << 2 << 0;
-        QTest::newRow("at the start") << "abc" << 0 << 1 << 0;
-        QTest::newRow("at the end") << "abc" << 3 << 3 << 2;
-        QTest::newRow("over a combining mark") << kAccented << 1 << 3 << 0;
-        QTest::newRow("back over a combining mark") << kAccented << 3 << 4 << 1;
-        QTest::newRow("over a surrogate pair") << kEmoji << 1 << 3 << 0;
-        QTest::newRow("back over a surrogate pair") << kEmoji << 3 << 4 << 1;
-        QTest::newRow("Japanese") << "文字テスト" << 2 << 3 << 1;
+        QTest::newRow("plain") << "abc" << 1 << false << 2 << 0;
+        QTest::newRow("at the start") << "abc" << 0 << false << 1 << 0;
+        QTest::newRow("at the end") << "abc" << 3 << false << 3 << 2;
+        QTest::newRow("over a combining mark") << kAccented << 1 << false << 3 << 0;
+        QTest::newRow("back over a combining mark") << kAccented << 3 << false << 4 << 1;
+        QTest::newRow("over a surrogate pair") << kEmoji << 1 << false << 3 << 0;
+        QTest::newRow("back over a surrogate pair") << kEmoji << 3 << false << 4 << 1;
+        QTest::newRow("Japanese") << "文字テスト" << 2 << false << 3 << 1;
+
+        QTest::newRow("word start") << "one two three" << 4 << true << 8 << 0;
+        QTest::newRow("inside a word") << "one two three" << 5 << true << 8 << 4;
+        QTest::newRow("on blanks") << "one   two" << 4 << true << 6 << 0;
+        QTest::newRow("punctuation run") << "a, b" << 1 << true << 3 << 0;
+        QTest::newRow("word then punctuation") << "ab.cd" << 0 << true << 2 << 0;
+        QTest::newRow("word at the end") << "one two" << 7 << true << 7 << 4;
+        QTest::newRow("Japanese punctuation") << "文字、テスト" << 0 << true << 2 << 0;
+        QTest::newRow("empty") << "" << 0 << true << 0 << 0;
     }
-    void characterSteps()
+    void steps()
     {
         QFETCH(QString, text);
         QFETCH(int, from);
-        QFETCH(int, next);
-        QFETCH(int, previous);
+        QFETCH(bool, byWord);
         const EditableLine line = lineWith(text, 0);
-        QCOMPARE(line.nextCharacter(from), next);
-        QCOMPARE(line.previousCharacter(from), previous);
+        QTEST(int(byWord ? line.nextWord(from) : line.nextCharacter(from)), "next");
+        QTEST(int(byWord ? line.previousWord(from) : line.previousCharacter(from)), "previous");
     }
 
     void characterStepsDeepInALongLine()
@@ -68,33 +78,6 @@ private slots:
         QCOMPARE(line.cursor(), 1);
         line.setSelection(2, 2);
         QCOMPARE(line.anchor(), 1);
-    }
-
-    void wordSteps_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("from");
-        QTest::addColumn<int>("next");
-        QTest::addColumn<int>("previous");
-
-        QTest::newRow("word start") << "one two three" << 4 << 8 << 0;
-        QTest::newRow("inside a word") << "one two three" << 5 << 8 << 4;
-        QTest::newRow("on blanks") << "one   two" << 4 << 6 << 0;
-        QTest::newRow("punctuation run") << "a, b" << 1 << 3 << 0;
-        QTest::newRow("word then punctuation") << "ab.cd" << 0 << 2 << 0;
-        QTest::newRow("at the end") << "one two" << 7 << 7 << 4;
-        QTest::newRow("Japanese punctuation") << "文字、テスト" << 0 << 2 << 0;
-        QTest::newRow("empty") << "" << 0 << 0 << 0;
-    }
-    void wordSteps()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, from);
-        QFETCH(int, next);
-        QFETCH(int, previous);
-        const EditableLine line = lineWith(text, 0);
-        QCOMPARE(line.nextWord(from), next);
-        QCOMPARE(line.previousWord(from), previous);
     }
 
     void wordAround_data()
