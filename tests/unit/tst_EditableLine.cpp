@@ -1,6 +1,9 @@
 #include "core/EditableLine.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <iterator>
 
 using Kind = EditableLine::EditKind;
 
@@ -212,6 +215,73 @@ private slots:
         QVERIFY(!line.isRedoAvailable());
         QVERIFY(!line.redo());
         QCOMPARE(line.text(), QStringLiteral("ac"));
+    }
+
+    // Any sequence of edits, caret moves, undos and redos keeps the caret and the anchor on the
+    // text and off the middle of a surrogate pair, and undoing everything then redoing
+    // everything retraces the texts exactly.
+    void anyEditSequenceRetraces()
+    {
+        QRandomGenerator random(20261213); // fixed: a failure repeats
+        const QString pieces[] = {QStringLiteral("a"),
+                                  QStringLiteral(" "),
+                                  QStringLiteral("文字"),
+                                  QStringLiteral("\U0001F600"),
+                                  QStringLiteral("e\u0301"),
+                                  QStringLiteral(".,"),
+                                  QString()};
+        EditableLine line = lineWith(QStringLiteral("start text"), 5);
+        const QString first = line.text();
+        for (int step = 0; step < 3000; ++step) {
+            const qsizetype at = random.bounded(int(line.size()) + 1);
+            const QString &piece = pieces[random.bounded(int(std::size(pieces)))];
+            switch (random.bounded(9)) {
+            case 0:
+                line.insert(piece, Kind::Typing);
+                break;
+            case 1:
+                line.insert(piece);
+                break;
+            case 2:
+                line.backspace();
+                break;
+            case 3:
+                line.deleteForward();
+                break;
+            case 4:
+                line.moveCursor(at, random.bounded(2) == 1);
+                break;
+            case 5:
+                line.moveCursor(random.bounded(2) ? line.nextWord(line.cursor())
+                                                  : line.previousCharacter(line.cursor()),
+                                false);
+                break;
+            case 6:
+                line.remove(at, at + random.bounded(4));
+                break;
+            case 7:
+                line.undo();
+                break;
+            default:
+                line.redo();
+                break;
+            }
+            for (const qsizetype position : {line.cursor(), line.anchor()}) {
+                QVERIFY(position >= 0 && position <= line.size());
+                QVERIFY2(position == 0 || position == line.size() ||
+                             !line.text()[position].isLowSurrogate(),
+                         qPrintable(QStringLiteral("step %1 at %2").arg(step).arg(position)));
+            }
+        }
+        while (line.redo()) {
+        }
+        const QString last = line.text();
+        while (line.undo()) {
+        }
+        QCOMPARE(line.text(), first);
+        while (line.redo()) {
+        }
+        QCOMPARE(line.text(), last);
     }
 
     void setTextForgetsTheHistory()
