@@ -6,10 +6,12 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
 
+#include <iterator>
 #include <memory>
 
 namespace
@@ -210,6 +212,41 @@ private slots:
         m_edit->resize(400, 25);
         QVERIFY(m_edit->firstVisibleCharacter() < firstBefore);
         QVERIFY2(caretIsInView(), qPrintable(caretText()));
+    }
+
+    // Wherever the caret goes, in mixed text and at any width, it is in view, and the first
+    // visible character is never after it.
+    void theCaretIsAlwaysInView()
+    {
+        QRandomGenerator random(20261213); // fixed: a failure repeats
+        const QString pieces[] = {QStringLiteral("word "),   QStringLiteral("文字テスト"),
+                                  QStringLiteral("WWWW"),    QStringLiteral("i"),
+                                  QStringLiteral("e\u0301"), QStringLiteral("\U0001F600"),
+                                  QStringLiteral("   ")};
+        QString text;
+        while (text.size() < 3000)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        m_edit->setText(text);
+        for (int step = 0; step < 400; ++step) {
+            if (step % 50 == 0)
+                m_edit->resize(20 + random.bounded(400), 25);
+            switch (random.bounded(4)) {
+            case 0:
+                m_edit->setCursorPosition(random.bounded(int(text.size()) + 1));
+                break;
+            case 1:
+                QTest::keyClick(m_edit.get(), Qt::Key_Right, Qt::ControlModifier);
+                break;
+            case 2:
+                QTest::keyClick(m_edit.get(), Qt::Key_Left);
+                break;
+            default:
+                QTest::keyClick(m_edit.get(), Qt::Key_End);
+                break;
+            }
+            QVERIFY(m_edit->firstVisibleCharacter() <= m_edit->cursorPosition());
+            QVERIFY2(caretIsInView(), qPrintable(caretText()));
+        }
     }
 
     void inputMethod()
