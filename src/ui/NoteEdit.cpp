@@ -12,12 +12,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
-#include <QTextCharFormat>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <iterator>
 
 namespace
 {
@@ -28,114 +26,7 @@ const QColor kEditBoxBottom(0x86, 0x86, 0x86);
 const QColor kEditBoxFocusBottom(0x00, 0x5F, 0xB8);
 const QColor kSelection = QColor::fromRgba(0x7F0078D7);
 
-// How far the text that input methods see reaches on each side of the caret.
-constexpr qsizetype kSurroundingReach = 512;
-
-// Ctrl+Alt with a polled key is the show/hide or close combination; on the note itself it must
-// not type the digit or letter (Qt lets Ctrl+Alt through as AltGr text).
-bool isHotKeyCombination(const QKeyEvent *event)
-{
-    const auto mods = event->modifiers();
-    if (!(mods & Qt::ControlModifier) || !(mods & Qt::AltModifier) || (mods & Qt::KeypadModifier))
-        return false;
-    const int key = event->key();
-    return (key >= Qt::Key_1 && key <= Qt::Key_5) || key == Qt::Key_X;
-}
-
-// A key that types: printable text, not a Ctrl combination (Ctrl+letter gives a control code).
-bool isTypedText(const QKeyEvent *event)
-{
-    const QString text = event->text();
-    if (text.isEmpty())
-        return false;
-    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
-        return false;
-    const char32_t first = text.toUcs4().value(0);
-    const QChar::Category category = QChar::category(first);
-    return QChar::isPrint(first) || category == QChar::Other_PrivateUse ||
-           category == QChar::Other_Format; // joiners
-}
-
-enum class Target { NextCharacter, PreviousCharacter, NextWord, PreviousWord, Start, End };
-
-struct CaretKey {
-    QKeySequence::StandardKey key;
-    Target target;
-    bool extend;
-};
-
-// Up and Down are not here: a one-line edit leaves them to the window.
-constexpr CaretKey kCaretKeys[] = {
-    {QKeySequence::MoveToNextChar, Target::NextCharacter, false},
-    {QKeySequence::SelectNextChar, Target::NextCharacter, true},
-    {QKeySequence::MoveToPreviousChar, Target::PreviousCharacter, false},
-    {QKeySequence::SelectPreviousChar, Target::PreviousCharacter, true},
-    {QKeySequence::MoveToNextWord, Target::NextWord, false},
-    {QKeySequence::SelectNextWord, Target::NextWord, true},
-    {QKeySequence::MoveToPreviousWord, Target::PreviousWord, false},
-    {QKeySequence::SelectPreviousWord, Target::PreviousWord, true},
-    {QKeySequence::MoveToStartOfLine, Target::Start, false},
-    {QKeySequence::MoveToStartOfBlock, Target::Start, false},
-    {QKeySequence::MoveToStartOfDocument, Target::Start, false},
-    {QKeySequence::SelectStartOfLine, Target::Start, true},
-    {QKeySequence::SelectStartOfBlock, Target::Start, true},
-    {QKeySequence::SelectStartOfDocument, Target::Start, true},
-    {QKeySequence::MoveToEndOfLine, Target::End, false},
-    {QKeySequence::MoveToEndOfBlock, Target::End, false},
-    {QKeySequence::MoveToEndOfDocument, Target::End, false},
-    {QKeySequence::SelectEndOfLine, Target::End, true},
-    {QKeySequence::SelectEndOfBlock, Target::End, true},
-    {QKeySequence::SelectEndOfDocument, Target::End, true},
-};
-
-// Keys that delete: each removes the selection if there is one, or else a part of the text.
-struct DeletionKey {
-    QKeySequence::StandardKey key;
-    bool (*remove)(EditableLine &line);
-};
-
-bool removeSelectionOr(EditableLine &line, qsizetype from, qsizetype to)
-{
-    return line.hasSelection() ? line.removeSelection() : line.remove(from, to);
-}
-
-const DeletionKey kDeletionKeys[] = {
-    {QKeySequence::Delete, [](EditableLine &line) { return line.deleteForward(); }},
-    {QKeySequence::DeleteEndOfWord,
-     [](EditableLine &line) {
-         return removeSelectionOr(line, line.cursor(), line.nextWord(line.cursor()));
-     }},
-    {QKeySequence::DeleteStartOfWord,
-     [](EditableLine &line) {
-         return removeSelectionOr(line, line.previousWord(line.cursor()), line.cursor());
-     }},
-    {QKeySequence::DeleteEndOfLine,
-     [](EditableLine &line) { return removeSelectionOr(line, line.cursor(), line.size()); }},
-    {QKeySequence::DeleteCompleteLine,
-     [](EditableLine &line) { return line.remove(0, line.size()); }},
-};
-
 } // namespace
-
-// Keys that run one of the edit's commands.
-struct NoteEdit::CommandKey {
-    QKeySequence::StandardKey key;
-    void (*run)(NoteEdit &edit);
-};
-
-const NoteEdit::CommandKey NoteEdit::kCommandKeys[] = {
-    {QKeySequence::SelectAll,
-     [](NoteEdit &edit) {
-         edit.selectAll();
-         edit.offerSelection();
-     }},
-    {QKeySequence::Copy, [](NoteEdit &edit) { edit.copy(); }},
-    {QKeySequence::Cut, [](NoteEdit &edit) { edit.cut(); }},
-    {QKeySequence::Paste, [](NoteEdit &edit) { edit.paste(); }},
-    {QKeySequence::Undo, [](NoteEdit &edit) { edit.undo(); }},
-    {QKeySequence::Redo, [](NoteEdit &edit) { edit.redo(); }},
-};
 
 NoteEdit::NoteEdit(QWidget *parent) : QWidget(parent)
 {
@@ -359,14 +250,6 @@ QRect NoteEdit::caretRect() const
     return QRectF(x, textTop(), 1, fontMetrics().height()).toAlignedRect();
 }
 
-qsizetype NoteEdit::surroundingStart() const
-{
-    qsizetype start = std::max<qsizetype>(0, m_line.cursor() - kSurroundingReach);
-    if (start > 0 && m_line.text()[start].isLowSurrogate())
-        --start;
-    return start;
-}
-
 void NoteEdit::paintEvent(QPaintEvent *)
 {
     m_lookBuilt = true;
@@ -405,169 +288,6 @@ void NoteEdit::paintEvent(QPaintEvent *)
     layout.draw(&p, origin, selection, clip);
     if (hasFocus() && m_caretShown)
         layout.drawCursor(&p, origin, int(m_line.cursor() - start + m_preeditCaret), 1);
-}
-
-bool NoteEdit::handleStandardKey(QKeyEvent *event)
-{
-    for (const CaretKey &caretKey : kCaretKeys) {
-        if (!event->matches(caretKey.key))
-            continue;
-        const qsizetype cursor = m_line.cursor();
-        const bool collapse = m_line.hasSelection() && !caretKey.extend;
-        switch (caretKey.target) {
-        case Target::NextCharacter:
-            moveCursor(collapse ? m_line.selectionEnd() : m_line.nextCharacter(cursor),
-                       caretKey.extend);
-            break;
-        case Target::PreviousCharacter:
-            moveCursor(collapse ? m_line.selectionStart() : m_line.previousCharacter(cursor),
-                       caretKey.extend);
-            break;
-        case Target::NextWord:
-            moveCursor(m_line.nextWord(cursor), caretKey.extend);
-            break;
-        case Target::PreviousWord:
-            moveCursor(m_line.previousWord(cursor), caretKey.extend);
-            break;
-        case Target::Start:
-            moveCursor(0, caretKey.extend);
-            break;
-        case Target::End:
-            moveCursor(m_line.size(), caretKey.extend);
-            break;
-        }
-        if (caretKey.extend)
-            offerSelection();
-        return true;
-    }
-
-    for (const CommandKey &commandKey : kCommandKeys) {
-        if (event->matches(commandKey.key)) {
-            commandKey.run(*this);
-            return true;
-        }
-    }
-
-    bool deleted = false;
-    const bool plainOrShift = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    if (event->key() == Qt::Key_Backspace && plainOrShift) {
-        deleted = m_line.backspace();
-    } else {
-        const auto found =
-            std::find_if(std::begin(kDeletionKeys), std::end(kDeletionKeys),
-                         [event](const DeletionKey &d) { return event->matches(d.key); });
-        if (found == std::end(kDeletionKeys))
-            return false;
-        deleted = found->remove(m_line);
-    }
-    afterChange(deleted);
-    return true;
-}
-
-void NoteEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (isHotKeyCombination(event)) {
-        event->accept();
-        return;
-    }
-    if (handleStandardKey(event)) {
-        event->accept();
-        return;
-    }
-    if (isTypedText(event)) {
-        if (m_line.insert(event->text(), EditableLine::EditKind::Typing))
-            afterChange(true);
-        event->accept();
-        return;
-    }
-    event->ignore(); // Return, Escape, Up, Down and the like are the window's
-}
-
-void NoteEdit::inputMethodEvent(QInputMethodEvent *event)
-{
-    const qsizetype windowStart = surroundingStart();
-    bool changed = false;
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-        if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-            const qsizetype from = m_line.cursor() + event->replacementStart();
-            m_line.setSelection(from, from + event->replacementLength());
-        }
-        changed = m_line.insert(event->commitString(), EditableLine::EditKind::Typing);
-    }
-    m_preedit = event->preeditString();
-    m_preeditCaret = m_preedit.size();
-    m_preeditFormats.clear();
-    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
-        switch (attribute.type) {
-        case QInputMethodEvent::Cursor:
-            m_preeditCaret = std::clamp<qsizetype>(attribute.start, 0, m_preedit.size());
-            break;
-        case QInputMethodEvent::TextFormat: {
-            const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
-            if (format.isValid()) {
-                QTextLayout::FormatRange range;
-                range.start = attribute.start;
-                range.length = attribute.length;
-                range.format = format;
-                m_preeditFormats.append(range);
-            }
-            break;
-        }
-        case QInputMethodEvent::Selection:
-            if (m_preedit.isEmpty())
-                m_line.setSelection(windowStart + attribute.start,
-                                    windowStart + attribute.start + attribute.length);
-            break;
-        default:
-            break;
-        }
-    }
-    m_view.invalidate();
-    afterChange(changed);
-    event->accept();
-}
-
-QVariant NoteEdit::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    const qsizetype windowStart = surroundingStart();
-    const qsizetype windowEnd = std::min(m_line.size(), m_line.cursor() + kSurroundingReach);
-    const auto inWindow = [&](qsizetype position) {
-        return int(std::clamp(position, windowStart, windowEnd) - windowStart);
-    };
-    switch (query) {
-    case Qt::ImEnabled:
-        return isEnabled();
-    case Qt::ImCursorRectangle:
-    case Qt::ImAnchorRectangle:
-        return caretRect();
-    case Qt::ImFont:
-        return font();
-    case Qt::ImCursorPosition:
-        return inWindow(m_line.cursor());
-    case Qt::ImAnchorPosition:
-        return inWindow(m_line.anchor());
-    case Qt::ImSurroundingText:
-        return m_line.text().mid(windowStart, windowEnd - windowStart);
-    case Qt::ImTextBeforeCursor:
-        return m_line.text().mid(windowStart, m_line.cursor() - windowStart);
-    case Qt::ImTextAfterCursor:
-        return m_line.text().mid(m_line.cursor(), windowEnd - m_line.cursor());
-    case Qt::ImCurrentSelection: {
-        // The selected part of that same text: a selection of megabytes is not copied out at
-        // every move of the caret.
-        const qsizetype from = std::clamp(m_line.selectionStart(), windowStart, windowEnd);
-        const qsizetype to = std::clamp(m_line.selectionEnd(), windowStart, windowEnd);
-        return m_line.text().mid(from, to - from);
-    }
-    case Qt::ImMaximumTextLength:
-        return QVariant(); // no limit
-    case Qt::ImHints:
-        return int(inputMethodHints());
-    case Qt::ImReadOnly:
-        return false;
-    default:
-        return QWidget::inputMethodQuery(query);
-    }
 }
 
 void NoteEdit::mousePressEvent(QMouseEvent *event)
@@ -687,19 +407,10 @@ bool NoteEdit::event(QEvent *event)
         QToolTip::showText(help->globalPos(), shown, this);
         return true;
     }
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Editing keys are the edit's, not a shortcut's of the window.
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isTypedText(key) || key->matches(QKeySequence::Copy) ||
-            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
-            key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
-            key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Delete) ||
-            key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Home ||
-            key->key() == Qt::Key_End || key->key() == Qt::Key_Left ||
-            key->key() == Qt::Key_Right) {
-            event->accept();
-            return true;
-        }
+    if (event->type() == QEvent::ShortcutOverride &&
+        isEditingKey(static_cast<QKeyEvent *>(event))) {
+        event->accept(); // the edit's keys are not the window's shortcuts
+        return true;
     }
     return QWidget::event(event);
 }

@@ -110,6 +110,8 @@ private:
     qsizetype surroundingStart() const;
 
     bool handleStandardKey(QKeyEvent *event);
+    // Whether the edit acts on the key (so that no shortcut of the window takes it).
+    bool isEditingKey(const QKeyEvent *event) const;
     // After the text, caret or selection changed: scrolls the caret into view, restarts its
     // blinking, repaints, and tells the world if the text changed.
     void afterChange(bool textChanged);
