@@ -192,7 +192,7 @@ void NoteEdit::restartCaretBlink()
 {
     m_caretShown = true;
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flashTime >= 2)
+    if (m_hasCaret && flashTime >= 2)
         m_caretBlink.start(flashTime / 2, this);
     else
         m_caretBlink.stop();
@@ -286,7 +286,7 @@ void NoteEdit::paintEvent(QPaintEvent *)
     p.setPen(QColor::fromRgba(m_textColor));
     const QPointF origin(area.left(), textTop());
     layout.draw(&p, origin, selection, clip);
-    if (hasFocus() && m_caretShown)
+    if (m_hasCaret && m_caretShown)
         layout.drawCursor(&p, origin, int(m_line.cursor() - start + m_preeditCaret), 1);
 }
 
@@ -354,6 +354,7 @@ void NoteEdit::focusInEvent(QFocusEvent *event)
     if ((event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
         !m_line.hasSelection())
         m_line.selectAll();
+    m_hasCaret = true;
     afterChange(false);
     QWidget::focusInEvent(event);
 }
@@ -364,6 +365,8 @@ void NoteEdit::focusOutEvent(QFocusEvent *event)
     // window does not.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         m_line.moveCursor(m_line.cursor(), false);
+    // No caret while the keyboard is elsewhere, the note's own menu included.
+    m_hasCaret = false;
     m_caretBlink.stop();
     update();
     QWidget::focusOutEvent(event);

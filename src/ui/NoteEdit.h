@@ -129,7 +129,8 @@ private:
     bool m_selectingWithMouse = false;
     QBasicTimer m_tripleClick; // runs for a double click's interval after a double click
     QBasicTimer m_caretBlink;
-    bool m_caretShown = false;
+    bool m_hasCaret = false;   // from focus in to focus out
+    bool m_caretShown = false; // the blink's phase
 
     QString m_textToldToAssistiveTools; // kept only while assistive tools listen
 

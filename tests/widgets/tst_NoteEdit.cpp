@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -247,6 +248,33 @@ private slots:
             QVERIFY(m_edit->firstVisibleCharacter() <= m_edit->cursorPosition());
             QVERIFY2(caretIsInView(), qPrintable(caretText()));
         }
+    }
+
+    void theCaretShowsOnlyWithTheKeyboard()
+    {
+        m_edit->setText(QStringLiteral("memo"));
+        // The caret stands after the last letter, where only the background is otherwise.
+        const auto caretDrawn = [this] {
+            const QImage image = m_edit->grab().toImage();
+            const QRect caret = caretRect();
+            const int y = caret.center().y();
+            const QRgb background = image.pixel(caret.right() + 4, y);
+            for (int x = caret.left(); x <= caret.right(); ++x) {
+                if (image.pixel(x, y) != background)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(caretDrawn()); // it blinks: wait for its shown phase
+        // The note's menu takes the keyboard: the caret goes, and comes back with it.
+        QMenu menu;
+        menu.addAction(QStringLiteral("item"));
+        menu.popup(m_edit->mapToGlobal(QPoint(0, 30)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        for (int i = 0; i < 6; ++i, QTest::qWait(200))
+            QVERIFY(!caretDrawn());
+        menu.close();
+        QTRY_VERIFY(caretDrawn());
     }
 
     void inputMethod()
