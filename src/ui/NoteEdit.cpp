@@ -26,6 +26,10 @@ const QColor kEditBoxBottom(0x86, 0x86, 0x86);
 const QColor kEditBoxFocusBottom(0x00, 0x5F, 0xB8);
 const QColor kSelection = QColor::fromRgba(0x7F0078D7);
 
+// How often the caret blinks after the last change before it stays still: ten seconds at the
+// desktop's usual second a blink, as GTK's text fields do.
+constexpr int kCaretBlinks = 10;
+
 } // namespace
 
 NoteEdit::NoteEdit(QWidget *parent) : QWidget(parent)
@@ -191,6 +195,7 @@ void NoteEdit::offerSelection() const
 void NoteEdit::restartCaretBlink()
 {
     m_caretShown = true;
+    m_blinksLeft = kCaretBlinks;
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
     if (m_hasCaret && flashTime >= 2)
         m_caretBlink.start(flashTime / 2, this);
@@ -392,6 +397,9 @@ void NoteEdit::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_caretBlink.timerId()) {
         m_caretShown = !m_caretShown;
+        // A note left with the keyboard stops blinking, its caret shown, and so stops waking up.
+        if (m_caretShown && --m_blinksLeft <= 0)
+            m_caretBlink.stop();
         update(caretRect());
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();

@@ -131,6 +131,7 @@ private:
     QBasicTimer m_caretBlink;
     bool m_hasCaret = false;   // from focus in to focus out
     bool m_caretShown = false; // the blink's phase
+    int m_blinksLeft = 0;
 
     QString m_textToldToAssistiveTools; // kept only while assistive tools listen
 

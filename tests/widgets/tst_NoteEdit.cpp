@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextCharFormat>
 
@@ -26,6 +27,21 @@ QString longLine(int words)
         line += QStringLiteral("word%1 ").arg(i);
     return line;
 }
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -253,18 +269,6 @@ private slots:
     void theCaretShowsOnlyWithTheKeyboard()
     {
         m_edit->setText(QStringLiteral("memo"));
-        // The caret stands after the last letter, where only the background is otherwise.
-        const auto caretDrawn = [this] {
-            const QImage image = m_edit->grab().toImage();
-            const QRect caret = caretRect();
-            const int y = caret.center().y();
-            const QRgb background = image.pixel(caret.right() + 4, y);
-            for (int x = caret.left(); x <= caret.right(); ++x) {
-                if (image.pixel(x, y) != background)
-                    return true;
-            }
-            return false;
-        };
         QTRY_VERIFY(caretDrawn()); // it blinks: wait for its shown phase
         // The note's menu takes the keyboard: the caret goes, and comes back with it.
         QMenu menu;
@@ -275,6 +279,25 @@ private slots:
             QVERIFY(!caretDrawn());
         menu.close();
         QTRY_VERIFY(caretDrawn());
+    }
+
+    void theCaretStopsBlinkingWhenLeftAlone()
+    {
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const int flashTime = hints->cursorFlashTime();
+        hints->setCursorFlashTime(40); // ten blinks in 0.4 s
+        m_edit->setText(QStringLiteral("memo"));
+        QTest::qWait(2000); // with room for a slow machine
+        // From now on nothing wakes the edit: no paint, and the caret stays shown.
+        PaintCounter paints(m_edit.get());
+        QTest::qWait(300);
+        QCOMPARE(paints.count, 0);
+        QVERIFY(caretDrawn());
+        // Typing sets it blinking again.
+        QTest::keyClick(m_edit.get(), Qt::Key_S);
+        QTest::qWait(300);
+        hints->setCursorFlashTime(flashTime);
+        QVERIFY2(paints.count > 2, qPrintable(QString::number(paints.count)));
     }
 
     void inputMethod()
@@ -366,6 +389,20 @@ private slots:
     }
 
 private:
+    // Whether the caret is drawn: it stands after the last letter, where only the background is
+    // otherwise.
+    bool caretDrawn() const
+    {
+        const QImage image = m_edit->grab().toImage();
+        const QRect caret = caretRect();
+        const int y = caret.center().y();
+        const QRgb background = image.pixel(caret.right() + 4, y);
+        for (int x = caret.left(); x <= caret.right(); ++x) {
+            if (image.pixel(x, y) != background)
+                return true;
+        }
+        return false;
+    }
     QRect caretRect() const
     {
         return static_cast<QWidget *>(m_edit.get())
