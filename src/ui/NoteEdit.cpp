@@ -76,8 +76,9 @@ void NoteEdit::setNoteText(const QString &text)
     const QString oneLine = firstLine(text);
     if (oneLine == m_line.text())
         return;
-    setText(oneLine);
-    moveCursor(0, false);
+    m_line.setText(oneLine);
+    m_line.moveCursor(0, false);
+    afterChange(true);
 }
 
 void NoteEdit::setCursorPosition(qsizetype position)
