@@ -2,13 +2,13 @@
 
 #include "ErrorBox.h"
 #include "Forms.h"
-#include "MonochromeEffect.h"
-#include "NoteEdit.h"
 #include "TForm2.h"
-#include "TrackBar.h"
 #include "core/NoteSettings.h"
+#include "noteedit/NoteEdit.h"
 #include "platform/FreeMemory.h"
 #include "platform/KeyState.h"
+#include "ui/widgets/MonochromeEffect.h"
+#include "ui/widgets/TrackBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -176,6 +176,12 @@ void TForm1::applyColorM()
 std::optional<quint32> TForm1::readBackColor() const
 {
     return Edit1->backgroundColor();
+}
+
+// While blinking is on, the note turns grey and back every second.
+void TForm1::Timer2Timer()
+{
+    MonochromeEffect1->setEnabled(!MonochromeEffect1->isEnabled());
 }
 
 void TForm1::showToolWindow(QWidget *window)

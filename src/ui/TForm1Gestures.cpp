@@ -3,9 +3,9 @@
 #include "TForm1.h"
 
 #include "Forms.h"
-#include "NoteEdit.h"
 #include "TForm2.h"
-#include "TrackBar.h"
+#include "noteedit/NoteEdit.h"
+#include "ui/widgets/TrackBar.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>

@@ -2,9 +2,9 @@
 #include "TForm1.h"
 
 #include "Forms.h"
-#include "NoteEdit.h"
 #include "core/HintText.h"
 #include "core/HotKeyTick.h"
+#include "noteedit/NoteEdit.h"
 #include "platform/KeyState.h"
 
 #include <QMenu>

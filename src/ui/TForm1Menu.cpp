@@ -3,10 +3,10 @@
 
 #include "ErrorBox.h"
 #include "Forms.h"
-#include "NoteEdit.h"
 #include "TForm2.h"
 #include "TForm3.h"
 #include "core/PinletError.h"
+#include "noteedit/NoteEdit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,11 +3,11 @@
 #include "TForm1.h"
 
 #include "Forms.h"
-#include "NoteEdit.h"
 #include "core/IniFile.h"
 #include "core/NoteSettings.h"
 #include "core/PinletError.h"
 #include "core/ScreenFit.h"
+#include "noteedit/NoteEdit.h"
 
 #include <QDir>
 #include <QGuiApplication>

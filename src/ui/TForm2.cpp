@@ -1,14 +1,14 @@
 #include "TForm2.h"
 
-#include "ColorBox.h"
-#include "ColorListBox.h"
 #include "Forms.h"
-#include "MonochromeEffect.h"
-#include "NoteEdit.h"
 #include "TForm1.h"
-#include "TrackBar.h"
 #include "core/Rounding.h"
 #include "core/TextSize.h"
+#include "noteedit/NoteEdit.h"
+#include "ui/widgets/ColorBox.h"
+#include "ui/widgets/ColorListBox.h"
+#include "ui/widgets/MonochromeEffect.h"
+#include "ui/widgets/TrackBar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "PinletFixture.h"
 
 #include "core/IniDocument.h"
-#include "ui/ColorListBox.h"
-#include "ui/NoteEdit.h"
-#include "ui/TrackBar.h"
+#include "noteedit/NoteEdit.h"
+#include "ui/widgets/ColorListBox.h"
+#include "ui/widgets/TrackBar.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

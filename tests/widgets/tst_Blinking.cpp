@@ -1,8 +1,8 @@
 #include "PinletFixture.h"
 
-#include "ui/ColorListBox.h"
-#include "ui/MonochromeEffect.h"
-#include "ui/NoteEdit.h"
+#include "noteedit/NoteEdit.h"
+#include "ui/widgets/ColorListBox.h"
+#include "ui/widgets/MonochromeEffect.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

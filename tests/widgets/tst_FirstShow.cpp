@@ -1,8 +1,8 @@
 #include "PinletFixture.h"
 
 #include "core/IniDocument.h"
-#include "ui/NoteEdit.h"
-#include "ui/TrackBar.h"
+#include "noteedit/NoteEdit.h"
+#include "ui/widgets/TrackBar.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "PinletFixture.h"
 
-#include "ui/NoteEdit.h"
-#include "ui/TrackBar.h"
+#include "noteedit/NoteEdit.h"
+#include "ui/widgets/TrackBar.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "PinletFixture.h"
 
 #include "core/HintText.h"
-#include "ui/NoteEdit.h"
+#include "noteedit/NoteEdit.h"
 
 #include <QMenu>
 #include <QSignalSpy>

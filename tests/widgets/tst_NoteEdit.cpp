@@ -1,4 +1,4 @@
-#include "ui/NoteEdit.h"
+#include "noteedit/NoteEdit.h"
 
 #include <QAccessible>
 #include <QApplication>

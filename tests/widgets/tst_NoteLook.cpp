@@ -1,7 +1,7 @@
 #include "PinletFixture.h"
 
-#include "ui/MonochromeEffect.h"
-#include "ui/NoteEdit.h"
+#include "noteedit/NoteEdit.h"
+#include "ui/widgets/MonochromeEffect.h"
 
 class tst_NoteLook : public ShownNoteTest
 {

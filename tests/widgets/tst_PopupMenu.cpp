@@ -1,6 +1,6 @@
 #include "PinletFixture.h"
 
-#include "ui/NoteEdit.h"
+#include "noteedit/NoteEdit.h"
 
 #include <QClipboard>
 #include <QImage>

@@ -1,10 +1,10 @@
 #include "PinletFixture.h"
 
 #include "core/NamedColors.h"
-#include "ui/ColorBox.h"
-#include "ui/ColorListBox.h"
-#include "ui/NoteEdit.h"
-#include "ui/TrackBar.h"
+#include "noteedit/NoteEdit.h"
+#include "ui/widgets/ColorBox.h"
+#include "ui/widgets/ColorListBox.h"
+#include "ui/widgets/TrackBar.h"
 
 #include <QCheckBox>
 #include <QLabel>
