@@ -1,7 +1,6 @@
 // Pinlet: a one-line sticky note that stays on top of the desktop.
 #include "platform/CloseRequests.h"
 #include "platform/PlatformChoice.h"
-#include "ui/Forms.h"
 #include "ui/PinletApplication.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -34,9 +33,9 @@ int main(int argc, char **argv)
     QObject::connect(&form1, &TForm1::noteClosed, &app, &QCoreApplication::quit);
 
     // Every other ending takes the note's close path, which saves the settings file.
-    watchCloseRequests(&app, [] { Form1->close(); });
+    watchCloseRequests(&app, [&form1] { form1.close(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [](QSessionManager &) { Form1->close(); });
+                     [&form1](QSessionManager &) { form1.close(); });
 
     return app.exec();
 }

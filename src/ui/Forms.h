@@ -6,8 +6,9 @@ class TForm1;
 class TForm2;
 class TForm3;
 
-// The three windows of the run, set as each is created and cleared as it is destroyed, and the
-// state they share. Handlers reach the other windows' components through these.
+// The three windows of the run and the state they share. The three are created together at the
+// start and live until the program ends, so a handler may always reach another window's
+// components through these (each is set as it is created and cleared as it is destroyed).
 extern TForm1 *Form1;
 extern TForm2 *Form2;
 extern TForm3 *Form3;

@@ -19,8 +19,8 @@ class QWheelEvent;
 
 // The note: a frameless window that stays on top and holds nothing but its one-line edit.
 // Its member definitions are spread over files by concern: TForm1.cpp (creation, first show,
-// close, colours), TForm1Settings.cpp (the settings file), TForm1Menu.cpp, TForm1HotKeys.cpp,
-// TForm1Gestures.cpp and TForm1Blinking.cpp.
+// close, colours and blinking), TForm1Settings.cpp (the settings file), TForm1Menu.cpp,
+// TForm1HotKeys.cpp and TForm1Gestures.cpp.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -31,25 +31,25 @@ public:
     // Components, under the names they carry as object names.
     NoteEdit *Edit1;
     MonochromeEffect *MonochromeEffect1;
-    QMenu *PopupMenu1;
-    QMenu *pmKiiOnOff;
+    QMenu *PopupMenu1; // the right-click menu
+    QMenu *pmKiiOnOff; // "key watching" submenu, with its on and off items
     QAction *pmSubKiiOn;
     QAction *pmSubKiiOff;
-    QMenu *pmSelectNum;
-    QAction *pmSizeForm;
-    QAction *pmPaste;
-    QAction *pmSaisyouka;
+    QMenu *pmSelectNum;   // submenu of the show/hide digits
+    QAction *pmSizeForm;  // opens the settings window
+    QAction *pmPaste;     // the clipboard's first line becomes the text
+    QAction *pmSaisyouka; // minimise
     QAction *pmAbout;
-    QAction *pmKugiri;
+    QAction *pmKugiri; // the line of hyphens: an ordinary item, not a separator
     QAction *pmClose;
-    QTimer *tmKiiOnOff;
-    QTimer *Timer2;
+    QTimer *tmKiiOnOff; // watches the show/hide and close keys
+    QTimer *Timer2;     // blinking: switches the grey effect every second
 
     // Creation, first show and close.
     void FormCreate();
     void FormShow();
-    bool myMesejBoxOk(const QString &moj);
-    void FormCloseQuery(bool &CanClose);
+    bool myMesejBoxOk(const QString &moj); // the information box of the first start
+    void FormCloseQuery(bool &CanClose);   // the close path: saves, or keeps the note open
 
     // Colours.
     void applyColorF();
@@ -57,8 +57,8 @@ public:
     std::optional<quint32> readBackColor() const;
 
     // The settings file.
-    void iniYomu();
-    void iniKaku();
+    void iniYomu(); // reads the settings file, at the first show
+    void iniKaku(); // writes the settings file
     QString settingsPath() const { return m_settingsPath; }
     void setSettingsPath(const QString &path) { m_settingsPath = path; }
     // What the settings file would hold if the note closed now.
@@ -78,9 +78,9 @@ public:
     void tmKiiOnOffTimer();
     void pmSubKiiOnClick();
     void pmSubKiiOffClick();
-    void pmNumSetting();
-    void DynamicMenuItemClick(QAction *item);
-    void hintHenkoHyoj(const QString &num);
+    void pmNumSetting();                      // fills the digits submenu, once
+    void DynamicMenuItemClick(QAction *item); // a digit chosen in that submenu
+    void hintHenkoHyoj(const QString &num);   // the chosen digit into the tooltip
     void setKeyState(std::unique_ptr<KeyState> keyState);
 
     // Mouse gestures.

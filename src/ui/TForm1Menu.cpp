@@ -1,6 +1,7 @@
 // The note's popup menu and the commands that act at once.
 #include "TForm1.h"
 
+#include "ComponentName.h"
 #include "ErrorBox.h"
 #include "Forms.h"
 #include "TForm2.h"
@@ -18,16 +19,14 @@ namespace
 
 QAction *addItem(QMenu *menu, const char *name, const QString &text)
 {
-    auto *action = menu->addAction(text);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
+    return named(menu->addAction(text), name);
 }
 
+// The submenu and the item that opens it carry the same name.
 QMenu *addSubmenu(QMenu *menu, const char *name, const QString &text)
 {
-    auto *submenu = menu->addMenu(text);
-    submenu->setObjectName(QString::fromLatin1(name));
-    submenu->menuAction()->setObjectName(QString::fromLatin1(name));
+    auto *submenu = named(menu->addMenu(text), name);
+    named(submenu->menuAction(), name);
     return submenu;
 }
 

@@ -1,5 +1,6 @@
 #include "TForm2.h"
 
+#include "ComponentName.h"
 #include "Forms.h"
 #include "TForm1.h"
 #include "core/Rounding.h"
@@ -23,8 +24,7 @@ namespace
 template <typename Widget>
 Widget *place(Widget *widget, const char *name, int x, int y, int w, int h)
 {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
+    named(widget, name)->setGeometry(x, y, w, h);
     return widget;
 }
 

@@ -21,23 +21,23 @@ public:
     ~TForm2() override;
 
     QLabel *Label1;
-    TrackBar *TrackBar1;
+    TrackBar *TrackBar1; // the note's width
     QLabel *Label2;
-    TrackBar *TrackBar2;
-    QRadioButton *rbtnForm;
-    QRadioButton *rbtnMoj;
-    QButtonGroup *grIro;
-    ColorBox *cobxForm;
-    ColorBox *cobxMoj;
+    TrackBar *TrackBar2;    // the text size
+    QRadioButton *rbtnForm; // the list sets the background (form) colour
+    QRadioButton *rbtnMoj;  // the list sets the text (moji) colour
+    QButtonGroup *grIro;    // the two colour buttons' group
+    ColorBox *cobxForm;     // swatch of the background colour
+    ColorBox *cobxMoj;      // swatch of the text colour
     ColorListBox *ColorListBox1;
-    QCheckBox *cbxTenmetu;
+    QCheckBox *cbxTenmetu; // blinking on or off
 
     // True only while mojTakaHenko itself sets TrackBar2.
     bool sizeGuard = false;
 
     void FormCreate();
     void FormShow();
-    void mojTakaHenko(int mt);
+    void mojTakaHenko(int mt); // changes the text size: note height, font and TrackBar2
     void TrackBar1Change();
     void TrackBar2Change();
     void ColorListBox1Change();

@@ -14,8 +14,8 @@ public:
     TForm3();
     ~TForm3() override;
 
-    QLabel *ImageViewer1;
-    QLabel *lblExeVasion;
+    QLabel *ImageViewer1; // the picture
+    QLabel *lblExeVasion; // the program's name and version
     QLabel *Label2;
     QPlainTextEdit *Memo1;
 
