@@ -59,38 +59,55 @@ same_columns() {
 }
 # The input method's state for the note: 2 composes, 1 passes the keys on.
 im_state() { fcitx5-remote; }
+# settled SHOT BEYOND: takes SHOT until what is drawn reaches past column BEYOND and has stopped
+# growing (the input method answers each key over its bus, so the composition grows key by key).
+settled_end=-1
+settled() {
+    local end
+    shot "$1"
+    end=$(ink_columns "$1" | tail -1)
+    [ "${end:-0}" -gt "$2" ] && [ "$end" = "$settled_end" ] && return 0
+    settled_end=${end:-0}
+    return 1
+}
 
 xdotool mousemove $((x + w - 5)) $((y + h / 2)) click 1
 xdotool key ctrl+a BackSpace
 xdotool type --delay 20 "memo"
-e2e_wait_for 10 'shot plain; [ "$(ink_columns plain | tail -1)" -ge 25 ]'
+settled_end=-1
+e2e_wait_for 30 'settled plain 25'
 caret=$(ink_columns plain | tail -1) # the caret, or the end of "memo" beside it
 
 fcitx5-remote -o
-e2e_wait_for 10 '[ "$(im_state)" = 2 ]' || e2e_log "Anthy is not on: $(im_state)"
+e2e_wait_for 30 '[ "$(im_state)" = 2 ]' || e2e_log "Anthy is not on: $(im_state)"
 xdotool type --delay 20 "nihongo"
 # Composing: the note shows more than "memo" (the text is not the note's until committed).
-e2e_wait_for 10 'shot composing; [ "$(ink_columns composing | tail -1)" -gt $((caret + 30)) ]'
+settled_end=-1
+e2e_wait_for 30 "settled composing $((caret + 30))"
 first_new=$(ink_columns composing | awk -v c="$caret" '$1 > c + 1 { print; exit }')
 check "the composition is drawn" test -n "$first_new"
 check "at the caret, right after \"memo\"" test "${first_new:-999}" -le $((caret + 6))
 check "\"memo\" is left as it was" same_columns plain composing 0 $((caret - 3))
 
 xdotool key space # convert: にほんご → 日本語
-e2e_wait_for 10 'shot converted; ! same_columns composing converted 0 $((w - 1))'
+e2e_wait_for 30 'shot converted; ! same_columns composing converted 0 $((w - 1))'
 xdotool key Return # commit
-e2e_wait_for 10 'shot committed; ! same_columns converted committed 0 $((w - 1))'
+e2e_wait_for 30 'shot committed; ! same_columns converted committed 0 $((w - 1))'
+settled_end=-1
+e2e_wait_for 30 "settled committed $((caret + 30))"
+committed_end=$settled_end
 
 # A second composition, then a click at the start of the line: it is committed where it stood.
 xdotool type --delay 20 "nihongo"
-e2e_wait_for 10 'shot second; ! same_columns committed second 0 $((w - 1))'
+settled_end=-1
+e2e_wait_for 30 "settled second $((committed_end + 30))"
 xdotool mousemove $((x + 2)) $((y + h / 2)) click 1
 fcitx5-remote -c
-e2e_wait_for 10 '[ "$(im_state)" = 1 ]'
+e2e_wait_for 30 '[ "$(im_state)" = 1 ]'
 xdotool type --delay 20 "x"
 
 xdotool keydown ctrl+alt+x
-e2e_wait_for 10 "e2e_exited $pid"
+e2e_wait_for 30 "e2e_exited $pid"
 xdotool keyup ctrl+alt+x
 check_eq "the converted text is committed and saved, and the click's composition where it stood" \
     "xmemo日本語にほんご" "$(e2e_value "$E2E_NOTE_DIR/Pinlet.ini" edit text)"
