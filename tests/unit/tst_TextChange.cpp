@@ -33,6 +33,15 @@ private slots:
             << QStringLiteral("a quick fox") << QStringLiteral("a slow fox") << TextChange{2, 5, 4};
         QTest::newRow("all replaced")
             << QStringLiteral("abc") << QStringLiteral("xyz") << TextChange{0, 3, 3};
+        // Long enough to be compared a block at a time, with the change inside a block.
+        const QString head(5000, u'a');
+        const QString tail(3001, u'b');
+        QTest::newRow("deep in a long line")
+            << (head + u'x' + tail) << (head + u'y' + tail) << TextChange{5000, 1, 1};
+        QTest::newRow("typed at the end of a long line")
+            << (head + tail) << (head + tail + u'c') << TextChange{8001, 0, 1};
+        QTest::newRow("removed at the start of a long line")
+            << (u'c' + head + tail) << (head + tail) << TextChange{0, 1, 0};
         QTest::newRow("from empty") << QString() << QStringLiteral("memo") << TextChange{0, 0, 4};
         QTest::newRow("to empty") << QStringLiteral("memo") << QString() << TextChange{0, 4, 0};
         QTest::newRow("pair typed")
