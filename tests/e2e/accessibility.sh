@@ -58,9 +58,11 @@ check "nothing is heard removed" bash -c "! grep -q 'text-changed:delete' '$clie
 check_eq "the caret moves once, after it" '{"type": "caret", "offset": 5}' \
     "$(grep '"caret"' "$client/heard")"
 
-xdotool keydown ctrl+alt+x
-e2e_wait_for 10 "e2e_exited $E2E_PID"
-xdotool keyup ctrl+alt+x
+# Closed by the window manager, not with keys: Qt hands every key to the accessibility registry
+# while a client listens and keeps a copy until the registry answers, and a program ended by a key
+# leaves that copy behind (LeakSanitizer reports it, in Qt's own code).
+e2e_close_window "$E2E_NOTE"
+e2e_wait_for 30 "e2e_exited $E2E_PID"
 check_eq "what was typed is saved" "memox" "$(e2e_value "$E2E_NOTE_DIR/Pinlet.ini" edit text)"
 
 e2e_finish

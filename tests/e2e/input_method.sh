@@ -106,9 +106,10 @@ fcitx5-remote -c
 e2e_wait_for 30 '[ "$(im_state)" = 1 ]'
 xdotool type --delay 20 "x"
 
-xdotool keydown ctrl+alt+x
+# Closed by the window manager: a key at the very end would still be on its way to the input
+# method (over its bus) when the program ends.
+e2e_close_window "$note"
 e2e_wait_for 30 "e2e_exited $pid"
-xdotool keyup ctrl+alt+x
 check_eq "the converted text is committed and saved, and the click's composition where it stood" \
     "xmemo日本語にほんご" "$(e2e_value "$E2E_NOTE_DIR/Pinlet.ini" edit text)"
 
