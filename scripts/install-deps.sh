@@ -15,6 +15,11 @@ if [ "${1:-}" = "--test" ]; then
         xvfb openbox xdotool x11-utils wmctrl xclip # X server, window manager, input, clipboard
         imagemagick                           # screenshots and pixel colours
         xauth procps
+        # Real clients of the e2e tier: a screen reader's AT-SPI client on the system's Python
+        # (its own session bus from dbus-daemon), and a Japanese input method with its Qt 6
+        # module (Anthy, since Mozc's server refuses to run as root, as CI does).
+        dbus-daemon at-spi2-core python3-pyatspi
+        fcitx5 fcitx5-anthy fcitx5-frontend-qt6
     )
 fi
 

@@ -158,32 +158,16 @@ void NoteEdit::afterChange(bool textChanged)
 {
     if (textChanged)
         m_view.invalidate();
-    m_view.keepVisible(m_line.text(), m_line.cursor(), m_preedit.left(m_preeditCaret));
+    keepCaretVisible();
     restartCaretBlink();
     update();
     updateMicroFocus();
     if (QAccessible::isActive())
-        tellAssistiveTools(textChanged);
+        m_announcer.tell(this, m_line, textChanged);
+    else
+        m_announcer.stopListening();
     if (textChanged)
         emit this->textChanged(m_line.text());
-}
-
-void NoteEdit::tellAssistiveTools(bool textChanged)
-{
-    if (textChanged) {
-        QAccessibleTextUpdateEvent update(this, 0, m_textToldToAssistiveTools, m_line.text());
-        QAccessible::updateAccessibility(&update);
-        m_textToldToAssistiveTools = m_line.text();
-    }
-    if (m_line.hasSelection()) {
-        QAccessibleTextSelectionEvent selection(this, int(m_line.selectionStart()),
-                                                int(m_line.selectionEnd()));
-        selection.setCursorPosition(int(m_line.cursor()));
-        QAccessible::updateAccessibility(&selection);
-    } else {
-        QAccessibleTextCursorEvent caret(this, int(m_line.cursor()));
-        QAccessible::updateAccessibility(&caret);
-    }
 }
 
 void NoteEdit::offerSelection() const
@@ -271,10 +255,11 @@ void NoteEdit::paintEvent(QPaintEvent *)
         p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kEditBoxBottom);
     p.fillRect(r, QColor::fromRgba(m_background));
 
-    // Letters may reach past the text area, into all but the edit's outermost pixels (a
-    // descender of a large text, the start of a letter cut at the right).
+    // Letters are clipped to the edit, not to the text area: a small text's line is as high as
+    // the edit, and its descenders and accents reach into the inset (the start of a letter cut at
+    // the right does too).
     const QRect area = textArea();
-    const QRect clip = r.adjusted(1, 2, -1, -2);
+    const QRect clip = r;
     p.setClipRect(clip);
     const QTextLayout &layout = visibleLayout();
     QList<QTextLayout::FormatRange> selection;
@@ -302,7 +287,7 @@ void NoteEdit::mousePressEvent(QMouseEvent *event)
         (event->buttons() & Qt::MiddleButton) && !(event->buttons() & Qt::LeftButton);
     if (!middleOnly && event->button() == Qt::LeftButton) {
         if (!m_preedit.isEmpty())
-            QGuiApplication::inputMethod()->commit();
+            commitComposition();
         if (m_tripleClick.isActive()) {
             m_tripleClick.stop();
             selectAll();
@@ -381,14 +366,14 @@ void NoteEdit::focusOutEvent(QFocusEvent *event)
 void NoteEdit::resizeEvent(QResizeEvent *)
 {
     m_view.setWidth(textArea().width() - 1); // room for the caret after the last character
-    m_view.keepVisible(m_line.text(), m_line.cursor(), m_preedit.left(m_preeditCaret));
+    keepCaretVisible();
 }
 
 void NoteEdit::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange) {
         m_view.setFont(font());
-        m_view.keepVisible(m_line.text(), m_line.cursor(), m_preedit.left(m_preeditCaret));
+        keepCaretVisible();
         update();
     }
     QWidget::changeEvent(event);

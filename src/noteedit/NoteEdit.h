@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineView.h"
+#include "NoteEditAccessible.h"
 #include "core/EditableLine.h"
 
 #include <QBasicTimer>
@@ -108,6 +109,14 @@ private:
     QRect caretRect() const;
     // The part of the text that input methods see around the caret, and where it starts.
     qsizetype surroundingStart() const;
+    // Scrolls so that the caret is seen, and with it the whole text being composed where it
+    // fits (an input method may keep its own caret at the start of that text).
+    void keepCaretVisible();
+    // Makes the text being composed the edit's own, where it is shown, before a click moves the
+    // caret away from it.
+    void commitComposition();
+    // Whether an input method's event is its own commit of what a click has committed already.
+    bool isLateCommitOfClick(const QInputMethodEvent *event);
 
     bool handleStandardKey(QKeyEvent *event);
     // Whether the edit acts on the key (so that no shortcut of the window takes it).
@@ -118,13 +127,15 @@ private:
     void moveCursor(qsizetype position, bool extend);
     void offerSelection() const; // the X selection, where the desktop has one
     void restartCaretBlink();
-    void tellAssistiveTools(bool textChanged);
 
     EditableLine m_line;
     mutable LineView m_view;
     QString m_preedit;
     qsizetype m_preeditCaret = 0;
     QList<QTextLayout::FormatRange> m_preeditFormats;
+    // What a click committed of the composition, until the input method's own commit of it
+    // (which some send later, over their bus) has been let pass.
+    QString m_committedAtClick;
 
     bool m_selectingWithMouse = false;
     QBasicTimer m_tripleClick; // runs for a double click's interval after a double click
@@ -133,7 +144,7 @@ private:
     bool m_caretShown = false; // the blink's phase
     int m_blinksLeft = 0;
 
-    QString m_textToldToAssistiveTools; // kept only while assistive tools listen
+    NoteEditAnnouncer m_announcer;
 
     bool m_lookBuilt = false;
     quint32 m_background = 0xFFFFFF00; // the look's yellow until a colour is applied

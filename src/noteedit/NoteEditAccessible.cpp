@@ -1,6 +1,7 @@
 #include "NoteEditAccessible.h"
 
 #include "NoteEdit.h"
+#include "core/TextChange.h"
 
 namespace
 {
@@ -152,4 +153,56 @@ void NoteEditAccessible::replaceText(int startOffset, int endOffset, const QStri
 {
     edit()->setSelection(startOffset, endOffset - startOffset);
     edit()->insert(text);
+}
+
+void NoteEditAnnouncer::tell(NoteEdit *edit, const EditableLine &line, bool textChanged)
+{
+    const QString &text = line.text();
+    // No selection is one state, wherever the caret stands.
+    const qsizetype selectionStart = line.hasSelection() ? line.selectionStart() : -1;
+    const qsizetype selectionEnd = line.hasSelection() ? line.selectionEnd() : -1;
+    if (!m_inStep) {
+        // Tools that start listening read the text, caret and selection themselves; only what
+        // changes from now on is news.
+        m_text = text;
+        m_cursor = line.cursor();
+        m_selectionStart = selectionStart;
+        m_selectionEnd = selectionEnd;
+        m_inStep = true;
+        return;
+    }
+    if (textChanged) {
+        const TextChange change = textChange(m_text, text);
+        const int at = int(change.position);
+        if (change.removedLength > 0) {
+            QAccessibleTextRemoveEvent removed(edit, at, m_text.mid(at, change.removedLength));
+            m_sink(&removed);
+        }
+        if (change.insertedLength > 0) {
+            QAccessibleTextInsertEvent inserted(edit, at, text.mid(at, change.insertedLength));
+            m_sink(&inserted);
+        }
+        m_text = text;
+    }
+    if (selectionStart != m_selectionStart || selectionEnd != m_selectionEnd) {
+        // A cleared selection is told too, so that the tool stops reading it as selected.
+        m_selectionStart = selectionStart;
+        m_selectionEnd = selectionEnd;
+        QAccessibleTextSelectionEvent selection(edit, int(line.selectionStart()),
+                                                int(line.selectionEnd()));
+        selection.setCursorPosition(int(line.cursor()));
+        m_sink(&selection);
+    }
+    if (line.cursor() != m_cursor) {
+        m_cursor = line.cursor();
+        QAccessibleTextCursorEvent caret(edit, int(m_cursor));
+        m_sink(&caret);
+    }
+}
+
+void NoteEditAnnouncer::stopListening()
+{
+    m_inStep = false;
+    m_text.clear();
+    m_cursor = m_selectionStart = m_selectionEnd = -1;
 }

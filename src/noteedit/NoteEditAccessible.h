@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 
 class NoteEdit;
+class EditableLine;
 
 // What screen readers and other assistive tools see of the note's edit: an editable text with
 // its caret and selection, as they would see a standard line edit.
@@ -42,4 +43,28 @@ public:
 
 private:
     NoteEdit *edit() const;
+};
+
+// Tells assistive tools what changed in the edit since it last told them, as a line edit does:
+// the removed and the inserted part of the text (never the whole line, which on a line of
+// megabytes would cost megabytes on the accessibility bus at every key), one caret event for each
+// move of the caret, and the selection when it changes.
+class NoteEditAnnouncer
+{
+public:
+    // Where the events go: the desktop's accessibility bridge, or a test's listener.
+    using Sink = void (*)(QAccessibleEvent *event);
+    explicit NoteEditAnnouncer(Sink sink = &QAccessible::updateAccessibility) : m_sink(sink) {}
+
+    void tell(NoteEdit *edit, const EditableLine &line, bool textChanged);
+    // No tool listens: forgets the text it last heard, so that no copy of it is kept.
+    void stopListening();
+
+private:
+    Sink m_sink;
+    bool m_inStep = false; // whether m_text is what the tools last heard
+    QString m_text;
+    qsizetype m_cursor = -1;
+    qsizetype m_selectionStart = -1;
+    qsizetype m_selectionEnd = -1;
 };

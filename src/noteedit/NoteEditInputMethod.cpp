@@ -2,6 +2,9 @@
 // input method sees a part of the line around the caret (never all of a line of megabytes).
 #include "NoteEdit.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QTextCharFormat>
 
@@ -23,8 +26,51 @@ qsizetype NoteEdit::surroundingStart() const
     return start;
 }
 
+void NoteEdit::keepCaretVisible()
+{
+    const bool wholeFits =
+        !m_preedit.isEmpty() && QFontMetricsF(font()).horizontalAdvance(m_preedit) < m_view.width();
+    m_view.keepVisible(m_line.text(), m_line.cursor(),
+                       wholeFits ? m_preedit : m_preedit.left(m_preeditCaret));
+}
+
+void NoteEdit::commitComposition()
+{
+    // An input method that commits at once does it here, at the caret.
+    QGuiApplication::inputMethod()->commit();
+    if (m_preedit.isEmpty())
+        return;
+    // Others commit later, once they have heard of it over their bus, and by then the click has
+    // moved the caret: the text would land where the user clicked, not where it was shown. It is
+    // taken here, where it is shown, and the input method's late commit of it let pass.
+    const QString composed = m_preedit;
+    m_preedit.clear();
+    m_preeditCaret = 0;
+    m_preeditFormats.clear();
+    m_view.invalidate();
+    m_line.insert(composed, EditableLine::EditKind::Typing);
+    m_committedAtClick = composed;
+    afterChange(true);
+}
+
+bool NoteEdit::isLateCommitOfClick(const QInputMethodEvent *event)
+{
+    if (m_committedAtClick.isEmpty())
+        return false;
+    if (event->commitString().isEmpty() && event->preeditString().isEmpty())
+        return false; // the composition cleared: the commit may still follow
+    const bool late = event->commitString() == m_committedAtClick &&
+                      event->preeditString().isEmpty() && event->replacementLength() == 0;
+    m_committedAtClick.clear();
+    return late;
+}
+
 void NoteEdit::inputMethodEvent(QInputMethodEvent *event)
 {
+    if (isLateCommitOfClick(event)) {
+        event->accept();
+        return;
+    }
     const qsizetype windowStart = surroundingStart();
     bool changed = false;
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {

@@ -185,6 +185,7 @@ bool NoteEdit::handleStandardKey(QKeyEvent *event)
 
 void NoteEdit::keyPressEvent(QKeyEvent *event)
 {
+    m_committedAtClick.clear(); // an input method's late commit comes before any later key
     if (isHotKeyCombination(event)) {
         event->accept();
         return;

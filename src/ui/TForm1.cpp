@@ -26,6 +26,9 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
+    // The title is never seen; screen readers say what the note is instead.
+    setAccessibleName(QStringLiteral("Pinlet"));
+    setAccessibleDescription(QStringLiteral("常に手前に表示される一行の付箋"));
     m_settingsPath =
         QApplication::applicationDirPath() + QLatin1Char('/') + NoteSettingsFile::fileName;
 
@@ -37,6 +40,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     font.setStyleStrategy(QFont::PreferAntialias);
     Edit1->setFont(font);
     Edit1->setToolTip(QStringLiteral("閉じるキーはCtrl+Alt+X"));
+    Edit1->setAccessibleName(QStringLiteral("付箋のメモ"));
 
     MonochromeEffect1 = new MonochromeEffect(Edit1);
     MonochromeEffect1->setObjectName(QStringLiteral("MonochromeEffect1"));

@@ -18,8 +18,22 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
+
+// The radio buttons are wider than the original 81, so that "フォームの色" is not cut off in this
+// toolkit's larger indicator and type, and the swatches stand a few pixels right of them.
+constexpr int kSwatchX = 97;
+constexpr int kCaptionAir = 6;
+constexpr int kRadioWidth = kSwatchX - 8 - kCaptionAir;
+
+void nameByCaption(QLabel *caption, QWidget *control)
+{
+    caption->setBuddy(control);
+    control->setAccessibleName(caption->text());
+}
 
 template <typename Widget>
 Widget *place(Widget *widget, const char *name, int x, int y, int w, int h)
@@ -36,25 +50,42 @@ TForm2::TForm2() : ToolWindow("Form2", QStringLiteral("Pinlet 諸設定"), QSize
 
     Label1 = place(new QLabel(QStringLiteral("フォーム横幅"), this), "Label1", 8, 8, 120, 17);
     Label1->setWordWrap(true);
+    // A press on the track moves the width by 50 px and the text size by 5, so that holding it
+    // crosses either range in a few seconds.
     TrackBar1 =
-        place(new TrackBar(SliderRange{20, 1000, 1}, 20, this), "TrackBar1", 8, 33, 200, 19);
+        place(new TrackBar(SliderRange{20, 1000, 1}, 20, 50, this), "TrackBar1", 8, 33, 200, 19);
     Label2 = place(new QLabel(QStringLiteral("フォントサイズ"), this), "Label2", 8, 60, 161, 17);
-    TrackBar2 = place(new TrackBar(SliderRange{10, 100, 0}, 10, this), "TrackBar2", 8, 85, 200, 19);
+    TrackBar2 =
+        place(new TrackBar(SliderRange{10, 100, 0}, 10, 5, this), "TrackBar2", 8, 85, 200, 19);
+    // Named by their captions, without the value the captions show after them.
+    nameByCaption(Label1, TrackBar1);
+    nameByCaption(Label2, TrackBar2);
 
-    // The radio buttons reach to their swatches (8 px wider than the original 81), so that
-    // "フォームの色" is not cut off in this toolkit's larger indicator and type.
-    rbtnForm =
-        place(new QRadioButton(QStringLiteral("フォームの色"), this), "rbtnForm", 8, 120, 89, 19);
-    rbtnMoj = place(new QRadioButton(QStringLiteral("文字の色"), this), "rbtnMoj", 8, 147, 89, 19);
+    rbtnForm = place(new QRadioButton(QStringLiteral("フォームの色"), this), "rbtnForm", 8, 120,
+                     kRadioWidth, 19);
+    rbtnMoj = place(new QRadioButton(QStringLiteral("文字の色"), this), "rbtnMoj", 8, 147,
+                    kRadioWidth, 19);
     grIro = new QButtonGroup(this);
     grIro->setObjectName(QStringLiteral("grIro"));
     grIro->setExclusive(true);
     grIro->addButton(rbtnForm);
     grIro->addButton(rbtnMoj);
     rbtnForm->setChecked(true);
-    cobxForm = place(new ColorBox(this), "cobxForm", 97, 120, 57, 19);
-    cobxMoj = place(new ColorBox(this), "cobxMoj", 97, 147, 57, 19);
+    // However wide this desktop's type draws the captions, they keep their air.
+    const int swatchX =
+        std::max(kSwatchX, 8 + std::max(rbtnForm->sizeHint().width(), rbtnMoj->sizeHint().width()) +
+                               kCaptionAir);
+    rbtnForm->resize(swatchX - 8 - kCaptionAir, rbtnForm->height());
+    rbtnMoj->resize(swatchX - 8 - kCaptionAir, rbtnMoj->height());
+    cobxForm = place(new ColorBox(this), "cobxForm", swatchX, 120, 57, 19);
+    cobxMoj = place(new ColorBox(this), "cobxMoj", swatchX, 147, 57, 19);
     ColorListBox1 = place(new ColorListBox(this), "ColorListBox1", 8, 174, 193, 200);
+    // The list is named by the radio button that says which colour it sets.
+    ColorListBox1->setAccessibleName(rbtnForm->text());
+    connect(grIro, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *button, bool on) {
+        if (on)
+            ColorListBox1->setAccessibleName(button->text());
+    });
     cbxTenmetu =
         place(new QCheckBox(QStringLiteral("フォーム点滅"), this), "cbxTenmetu", 8, 382, 97, 19);
 

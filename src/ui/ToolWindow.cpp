@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -34,4 +35,14 @@ void ToolWindow::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         QTimer::singleShot(0, this, [] { returnFreeMemoryToSystem(); });
+}
+
+void ToolWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Reaches here when the control with the focus has no use for the key.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -4,8 +4,8 @@
 
 // A tool window of the note: a short caption bar with only the close box, a fixed size, above
 // other windows. Centred on the screen the first time it is shown; afterwards it comes back
-// where the user left it. Closing it hides it, and what its showing allocated and freed goes back
-// to the system.
+// where the user left it. Escape closes it, as it closes such windows everywhere. Closing it
+// hides it, and what its showing allocated and freed goes back to the system.
 class ToolWindow : public QWidget
 {
     Q_OBJECT
@@ -15,6 +15,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_placed = false;

@@ -172,6 +172,19 @@ private slots:
         QCOMPARE(Form3->Memo1->toPlainText(), before);
     }
 
+    void escapeCloses()
+    {
+        Form1->pmAbout->trigger();
+        QVERIFY(Form3->isVisible());
+        Form3->Memo1->setFocus();
+        QTest::keyClick(Form3->Memo1, Qt::Key_Escape);
+        QVERIFY(!Form3->isVisible());
+        // Shown again, it is the same window with the same text.
+        Form1->pmAbout->trigger();
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(Form3->Memo1->document()->firstBlock().text(), QStringLiteral("Pinlet V1.6"));
+    }
+
 private:
     std::unique_ptr<PinletWindows> m_windows;
 };

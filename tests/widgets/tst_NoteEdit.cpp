@@ -1,4 +1,6 @@
+#include "core/EditableLine.h"
 #include "noteedit/NoteEdit.h"
+#include "noteedit/NoteEditAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -7,11 +9,14 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
 #include <QTextCharFormat>
+#include <QTextLayout>
 
 #include <iterator>
 #include <memory>
@@ -42,6 +47,64 @@ protected:
         return false;
     }
 };
+
+// What assistive tools are told, one entry per event: its kind, where, and the text it carries.
+struct Heard {
+    QAccessible::Event type;
+    int position;
+    QString text;
+};
+QList<Heard> heard;
+
+void hear(QAccessibleEvent *event)
+{
+    Heard h{event->type(), -1, QString()};
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto *inserted = static_cast<QAccessibleTextInsertEvent *>(event);
+        h.position = inserted->changePosition();
+        h.text = inserted->textInserted();
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        const auto *removed = static_cast<QAccessibleTextRemoveEvent *>(event);
+        h.position = removed->changePosition();
+        h.text = removed->textRemoved();
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        const auto *updated = static_cast<QAccessibleTextUpdateEvent *>(event);
+        h.position = updated->changePosition();
+        h.text = updated->textRemoved() + u'|' + updated->textInserted();
+        break;
+    }
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+        h.position = static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition();
+        break;
+    default:
+        return;
+    }
+    heard.append(h);
+}
+
+QList<QAccessible::Event> heardTypes()
+{
+    QList<QAccessible::Event> types;
+    for (const Heard &h : heard)
+        types << h.type;
+    return types;
+}
+
+// Dark pixels of an image: the letters of black text on a light ground.
+int darkPixels(const QImage &image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
 
 } // namespace
 
@@ -285,6 +348,8 @@ private slots:
     {
         QStyleHints *hints = QGuiApplication::styleHints();
         const int flashTime = hints->cursorFlashTime();
+        // Put back however the test ends, so that a failure here leaves the later tests alone.
+        const auto restoreFlashTime = qScopeGuard([&] { hints->setCursorFlashTime(flashTime); });
         hints->setCursorFlashTime(40); // ten blinks in 0.4 s
         m_edit->setText(QStringLiteral("memo"));
         QTest::qWait(2000); // with room for a slow machine
@@ -296,7 +361,6 @@ private slots:
         // Typing sets it blinking again.
         QTest::keyClick(m_edit.get(), Qt::Key_S);
         QTest::qWait(300);
-        hints->setCursorFlashTime(flashTime);
         QVERIFY2(paints.count > 2, qPrintable(QString::number(paints.count)));
     }
 
@@ -386,6 +450,138 @@ private slots:
         QVERIFY(m_edit->text().startsWith(QStringLiteral("first word1")));
         editable->deleteText(0, 6);
         QVERIFY(m_edit->text().startsWith(QStringLiteral("word1")));
+    }
+
+    // Qt's offscreen platform has no accessibility bridge, so the edit never finds assistive
+    // tools listening here; the announcer is driven as the edit drives it, and the e2e tier
+    // listens to the real program with a real client.
+    void assistiveToolsHearOnlyTheChange()
+    {
+        const auto restore = qScopeGuard([] { heard.clear(); });
+        NoteEditAnnouncer announcer(hear);
+        EditableLine line;
+        // A line of a megabyte: a key is told as the one character it typed.
+        line.setText(longLine(120'000));
+        QVERIFY(line.size() > 1'000'000);
+        line.moveCursor(10, false);
+        announcer.tell(m_edit.get(), line, true); // the tool starts listening: no news yet
+        QVERIFY(heard.isEmpty());
+
+        const auto told = [&](auto edit, bool textChanged) {
+            heard.clear();
+            edit();
+            announcer.tell(m_edit.get(), line, textChanged);
+            return heardTypes();
+        };
+        QCOMPARE(
+            told([&] { line.insert(QStringLiteral("x")); }, true),
+            (QList<QAccessible::Event>{QAccessible::TextInserted, QAccessible::TextCaretMoved}));
+        QCOMPARE(heard[0].position, 10);
+        QCOMPARE(heard[0].text, QStringLiteral("x"));
+        QCOMPARE(heard[1].position, 11);
+
+        QCOMPARE(
+            told([&] { line.backspace(); }, true),
+            (QList<QAccessible::Event>{QAccessible::TextRemoved, QAccessible::TextCaretMoved}));
+        QCOMPARE(heard[0].position, 10);
+        QCOMPARE(heard[0].text, QStringLiteral("x"));
+
+        // Delete leaves the caret where it is: the removal alone is told.
+        QCOMPARE(told([&] { line.deleteForward(); }, true),
+                 QList<QAccessible::Event>{QAccessible::TextRemoved});
+
+        // A move is one caret event; a selection is told with its caret.
+        QCOMPARE(told([&] { line.moveCursor(11, false); }, false),
+                 QList<QAccessible::Event>{QAccessible::TextCaretMoved});
+        QCOMPARE(told([&] { line.moveCursor(12, true); }, false),
+                 (QList<QAccessible::Event>{QAccessible::TextSelectionChanged,
+                                            QAccessible::TextCaretMoved}));
+
+        // Typing over the selection: the selected part removed, the typed one inserted.
+        QCOMPARE(told([&] { line.insert(QStringLiteral("z")); }, true),
+                 (QList<QAccessible::Event>{QAccessible::TextRemoved, QAccessible::TextInserted,
+                                            QAccessible::TextSelectionChanged}));
+        QCOMPARE(heard[0].text.size(), 1);
+        QCOMPARE(heard[1].text, QStringLiteral("z"));
+
+        // Nothing moved, nothing told.
+        QVERIFY(told([] {}, false).isEmpty());
+    }
+
+    void smallTextIsNotCut_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("height");
+        QTest::newRow("10") << 10 << 13;
+        QTest::newRow("11") << 11 << 14;
+        QTest::newRow("12") << 12 << 16;
+        QTest::newRow("15") << 15 << 20;
+    }
+    void smallTextIsNotCut()
+    {
+        QFETCH(int, size);
+        QFETCH(int, height);
+        QFont font = m_edit->font();
+        font.setPixelSize(size);
+        m_edit->setFont(font);
+        m_edit->resize(200, height);
+        m_edit->clearFocus(); // no caret among the letters
+        const QString text = QStringLiteral("quick jumps gyp");
+        m_edit->setText(text);
+        m_edit->setBackgroundColor(0xFFFFFFFF);
+
+        // The same letters drawn with room all round: none of their pixels may be missing.
+        QImage free(m_edit->size() + QSize(0, 40), QImage::Format_RGB32);
+        free.fill(Qt::white);
+        QTextLayout layout(text, m_edit->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QImage drawn = m_edit->grab().toImage();
+        const QRect area = m_edit->rect().adjusted(3, 3, -3, -3);
+        const qreal top = area.top() + (area.height() - QFontMetrics(font).height() + 1) / 2;
+        {
+            QPainter p(&free);
+            p.setPen(Qt::black);
+            layout.draw(&p, QPointF(area.left(), top + 20));
+        }
+        // The opaque background hides the edit box's frame: only the letters are dark.
+        QCOMPARE(darkPixels(drawn), darkPixels(free));
+    }
+
+    void aClickCommitsTheCompositionWhereItIsShown()
+    {
+        m_edit->setText(QStringLiteral("abcdef"));
+        m_edit->setCursorPosition(2);
+        QInputMethodEvent composing(QStringLiteral("にほん"), {});
+        QApplication::sendEvent(m_edit.get(), &composing);
+        // A click after the end of the line: the composition goes in where it was shown, and
+        // the caret where the click was.
+        QTest::mouseClick(m_edit.get(), Qt::LeftButton, {}, QPoint(m_edit->width() - 5, 10));
+        QCOMPARE(m_edit->text(), QStringLiteral("abにほんcdef"));
+        QCOMPARE(m_edit->cursorPosition(), m_edit->text().size());
+        // Nothing is left composing: typing goes in at the click.
+        QTest::keyClick(m_edit.get(), Qt::Key_Z);
+        QCOMPARE(m_edit->text(), QStringLiteral("abにほんcdefz"));
+    }
+
+    void theCompositionIsScrolledIntoView()
+    {
+        m_edit->setText(longLine(100));
+        m_edit->setCursorPosition(m_edit->text().size());
+        const QString composition = QStringLiteral("にほんごのにっき");
+        // The input method's caret at the start of its text, as during a conversion.
+        QInputMethodEvent caretFirst(
+            composition, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 0, 1)});
+        QApplication::sendEvent(m_edit.get(), &caretFirst);
+        const qsizetype firstVisible = m_edit->firstVisibleCharacter();
+        // Its end is in view: moving its caret there scrolls nothing.
+        QInputMethodEvent caretLast(
+            composition,
+            {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(composition.size()), 1)});
+        QApplication::sendEvent(m_edit.get(), &caretLast);
+        QVERIFY2(caretIsInView(), qPrintable(caretText()));
+        QCOMPARE(m_edit->firstVisibleCharacter(), firstVisible);
     }
 
 private:

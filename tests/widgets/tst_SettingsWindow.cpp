@@ -6,10 +6,15 @@
 #include "ui/widgets/ColorListBox.h"
 #include "ui/widgets/TrackBar.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 
 namespace
 {
@@ -25,6 +30,34 @@ void pickRow(const QString &name)
     const auto found = Form2->ColorListBox1->findItems(name, Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
     Form2->ColorListBox1->setCurrentItem(found.first(), QItemSelectionModel::ClearAndSelect);
+}
+
+QSlider *drawnSlider(TrackBar *trackBar)
+{
+    return trackBar->findChild<QSlider *>();
+}
+
+// Where the thumb of a slider is drawn.
+QPoint thumbCentre(QSlider *slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    return slider->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+        .center();
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 void reopen()
@@ -200,6 +233,181 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(Form2->ColorListBox1->selectedRow(), -1);
         QCOMPARE(note.colorF, before);
+    }
+
+    void assistiveToolsSeeNamesAndTheUsersUnits()
+    {
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        Form2->mojTakaHenko(16);
+        QAccessibleInterface *size = QAccessible::queryAccessibleInterface(Form2->TrackBar2);
+        QVERIFY(size);
+        QCOMPARE(size->role(), QAccessible::Slider);
+        QCOMPARE(size->text(QAccessible::Name), QStringLiteral("フォントサイズ"));
+        QAccessibleValueInterface *value = size->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toDouble(), 16.0);
+        QCOMPARE(value->minimumValue().toDouble(), 10.0);
+        QCOMPARE(value->maximumValue().toDouble(), 100.0);
+        QCOMPARE(size->childCount(), 0); // not the drawing slider's 1600 in 1000 to 10000
+        value->setCurrentValue(20);
+        QCOMPARE(note.fontHeight, 20);
+
+        QAccessibleInterface *width = QAccessible::queryAccessibleInterface(Form2->TrackBar1);
+        QCOMPARE(width->text(QAccessible::Name), QStringLiteral("フォーム横幅"));
+        QCOMPARE(width->valueInterface()->currentValue().toDouble(), 200.0);
+        QCOMPARE(width->valueInterface()->minimumValue().toDouble(), 20.0);
+        QCOMPARE(width->valueInterface()->maximumValue().toDouble(), 1000.0);
+
+        // The list takes the name of the colour it sets.
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(Form2->ColorListBox1);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("フォームの色"));
+        Form2->rbtnMoj->setChecked(true);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("文字の色"));
+    }
+
+    void theTrackAndTheWheelMoveTheSliders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("page");
+        QTest::newRow("text size") << QStringLiteral("TrackBar2") << 5.0;
+        QTest::newRow("width") << QStringLiteral("TrackBar1") << 50.0;
+    }
+    void theTrackAndTheWheelMoveTheSliders()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, page);
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        Form1->pmSizeForm->trigger();
+        auto *trackBar = Form2->findChild<TrackBar *>(name);
+        QSlider *slider = drawnSlider(trackBar);
+        QVERIFY(slider);
+        const auto applied = [&] {
+            return name == QLatin1String("TrackBar2") ? double(note.fontHeight)
+                                                      : double(Form1->width());
+        };
+        const double start = trackBar->value();
+
+        // A click on the track right of the thumb: one page.
+        const QPoint right(slider->width() - 3, slider->height() / 2);
+        QTest::mouseClick(slider, Qt::LeftButton, {}, right);
+        QCOMPARE(trackBar->value(), start + page);
+        QCOMPARE(applied(), start + page);
+
+        // Held there, it goes on.
+        QTest::mousePress(slider, Qt::LeftButton, {}, right);
+        QTRY_VERIFY(trackBar->value() >= start + 3 * page);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, right);
+        QCOMPARE(applied(), trackBar->value());
+
+        // A notch of the wheel down takes whole steps off.
+        const double before = trackBar->value();
+        QWheelEvent wheel(QPointF(10, 5), slider->mapToGlobal(QPointF(10, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+        QVERIFY2(trackBar->value() <= before - 1, qPrintable(QString::number(trackBar->value())));
+        QCOMPARE(trackBar->value(), std::round(trackBar->value()));
+        QCOMPARE(applied(), trackBar->value());
+    }
+
+    void draggingTheThumb_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("width") << QStringLiteral("TrackBar1");
+        QTest::newRow("text size") << QStringLiteral("TrackBar2");
+    }
+    void draggingTheThumb()
+    {
+        QFETCH(QString, name);
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        Form1->pmSizeForm->trigger();
+        auto *trackBar = Form2->findChild<TrackBar *>(name);
+        QSlider *slider = drawnSlider(trackBar);
+        QSignalSpy changes(trackBar, &TrackBar::Change);
+        const double start = trackBar->value();
+        QPoint at = thumbCentre(slider);
+        sendMouse(slider, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        QVERIFY(slider->isSliderDown());
+        for (int i = 0; i < 10; ++i) {
+            at += QPoint(7, 0);
+            sendMouse(slider, QEvent::MouseMove, at, Qt::LeftButton);
+        }
+        sendMouse(slider, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QVERIFY(!slider->isSliderDown());
+        QVERIFY2(trackBar->value() > start, qPrintable(QString::number(trackBar->value())));
+        QVERIFY(changes.size() > 1); // every step of the drag
+        if (name == QLatin1String("TrackBar1")) {
+            QCOMPARE(Form1->width(), int(trackBar->value()));
+            QCOMPARE(Form1->Edit1->width(), Form1->width());
+            QCOMPARE(Form2->Label1->text(),
+                     QStringLiteral("フォーム横幅 = ") + QString::number(Form1->width()));
+        } else {
+            // A drag stops on whole sizes only, and the note follows.
+            QCOMPARE(trackBar->value(), std::round(trackBar->value()));
+            QCOMPARE(note.fontHeight, int(trackBar->value()));
+            QCOMPARE(Form2->Label2->text(),
+                     QStringLiteral("フォントサイズ=") + QString::number(note.fontHeight));
+        }
+    }
+
+    void theSelectionCannotBeCleared()
+    {
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        Form1->pmSizeForm->trigger();
+        Form2->rbtnMoj->setChecked(true);
+        pickRow(QStringLiteral("Black"));
+        pickRow(QStringLiteral("Red"));
+        QCOMPARE(note.colorM, qint32(0xFFFF0000));
+        ColorListBox *list = Form2->ColorListBox1;
+        const QRect row = list->visualItemRect(list->currentItem());
+        QVERIFY(list->viewport()->rect().contains(row.center()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, row.center());
+        QCOMPARE(selectedName(), QStringLiteral("Red"));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(selectedName(), QStringLiteral("Red"));
+        QCOMPARE(note.colorM, qint32(0xFFFF0000));
+        // Another row is chosen as ever.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(selectedName(), QStringLiteral("Rosybrown"));
+    }
+
+    void escapeCloses_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("colour list") << QStringLiteral("ColorListBox1");
+        QTest::newRow("slider") << QStringLiteral("TrackBar2");
+        QTest::newRow("radio button") << QStringLiteral("rbtnMoj");
+    }
+    void escapeCloses()
+    {
+        QFETCH(QString, focused);
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        Form1->pmSizeForm->trigger();
+        QVERIFY(Form2->isVisible());
+        auto *widget = Form2->findChild<QWidget *>(focused);
+        QTest::keyClick(widget, Qt::Key_Escape);
+        QVERIFY(!Form2->isVisible());
+        QVERIFY(Form1->isVisible());
+    }
+
+    void theCaptionsHaveAir()
+    {
+        PinletWindows w;
+        for (const auto &[radio, swatch] :
+             {std::pair<QRadioButton *, ColorBox *>{Form2->rbtnForm, Form2->cobxForm},
+              {Form2->rbtnMoj, Form2->cobxMoj}}) {
+            // The whole caption is drawn, and a few pixels lie between it and the swatch.
+            QVERIFY(radio->width() >= radio->sizeHint().width());
+            QVERIFY2(swatch->x() - (radio->x() + radio->sizeHint().width()) >= 4,
+                     qPrintable(radio->text()));
+            QCOMPARE(swatch->y(), radio->y());
+            QVERIFY(swatch->geometry().right() < Form2->width());
+        }
     }
 
 private:

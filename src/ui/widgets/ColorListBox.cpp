@@ -76,6 +76,15 @@ void ColorListBox::setColor(quint32 argb)
     setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
 
+QItemSelectionModel::SelectionFlags ColorListBox::selectionCommand(const QModelIndex &index,
+                                                                   const QEvent *event) const
+{
+    const auto command = QListWidget::selectionCommand(index, event);
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 void ColorListBox::onSelectionChanged()
 {
     const auto selected = selectionModel()->selectedRows();

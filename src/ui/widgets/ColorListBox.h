@@ -4,7 +4,9 @@
 
 // The list of named colours: each row a swatch and a name. Its colour is the selected row's, or
 // 0 with nothing selected. Change fires once whenever the selected row changes, by the user or
-// by setColor, and not when the same row is chosen again.
+// by setColor, and not when the same row is chosen again. The user can choose another row but
+// never clear the selection (Ctrl+click or Ctrl+Space on the selected row keep it): colour 0
+// would make the text invisible.
 class ColorListBox : public QListWidget
 {
     Q_OBJECT
@@ -19,6 +21,10 @@ public:
 
 signals:
     void Change();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
 
 private:
     void onSelectionChanged();

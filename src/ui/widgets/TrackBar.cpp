@@ -1,5 +1,8 @@
 #include "TrackBar.h"
 
+#include "TrackBarAccessible.h"
+
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSignalBlocker>
@@ -13,15 +16,20 @@ namespace
 constexpr double kContinuousScale = 100;
 } // namespace
 
-TrackBar::TrackBar(const SliderRange &range, double initial, QWidget *parent)
+TrackBar::TrackBar(const SliderRange &range, double initial, double pageStep, QWidget *parent)
     : QWidget(parent), m_range(range), m_value(range.normalise(initial)),
       m_scale(range.step != 0 ? 1 / range.step : kContinuousScale),
       m_slider(new QSlider(Qt::Horizontal, this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    TrackBarAccessible::install();
     m_slider->setFocusPolicy(Qt::NoFocus);
     m_slider->setRange(int(std::lround(range.minimum * m_scale)),
                        int(std::lround(range.maximum * m_scale)));
+    // In the drawing slider's positions, which for a continuous slider are hundredths: its own
+    // steps of one position would be rounded straight back to the value held.
+    m_slider->setSingleStep(int(std::lround(keyStep() * m_scale)));
+    m_slider->setPageStep(int(std::lround(pageStep * m_scale)));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_slider);
@@ -39,6 +47,10 @@ void TrackBar::setValue(double value)
         return;
     m_value = normalised;
     showValue();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, m_value);
+        QAccessible::updateAccessibility(&changed);
+    }
     emit Change();
 }
 
