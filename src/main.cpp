@@ -3,13 +3,13 @@
 #include "platform/PlatformChoice.h"
 #include "ui/Forms.h"
 #include "ui/PinletApplication.h"
+#include "ui/SessionEnd.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
 
 #include <QFont>
 #include <QIcon>
-#include <QSessionManager>
 
 int main(int argc, char **argv)
 {
@@ -35,8 +35,7 @@ int main(int argc, char **argv)
 
     // Every other ending takes the note's close path, which saves the settings file.
     watchCloseRequests(&app, [] { Form1->close(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [](QSessionManager &) { Form1->close(); });
+    saveAtSessionEnd(&app, &form1);
 
     return app.exec();
 }
