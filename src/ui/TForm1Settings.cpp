@@ -97,7 +97,7 @@ bool TForm1::saveSettings(const NoteSettings &settings)
     // The start could not read the file, and it can be read now (the user mended it): as long as
     // the note holds only the defaults it started with, the file keeps its own values for the
     // next start.
-    if (m_settingsUnread && m_savedSettings == settings)
+    if (m_settingsUnread && m_savedSettings == settings && !document->lines().isEmpty())
         return true;
     NoteSettingsFile::write(*document, settings);
     if (!IniFile::save(m_settingsPath, *document))
