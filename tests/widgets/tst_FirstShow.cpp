@@ -4,6 +4,7 @@
 #include "noteedit/NoteEdit.h"
 #include "ui/widgets/TrackBar.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -180,9 +181,12 @@ private slots:
         QVERIFY(w.showFirstTime());
         QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
         QSignalSpy closed(Form1, &TForm1::noteClosed);
-        // SIGTERM or Ctrl+Alt+X while the first close waits in its error box.
+        // The window manager's close, as its close button sends it; then SIGTERM or Ctrl+Alt+X
+        // while that close waits in its error box.
         w.boxes.whileOpen = [](QMessageBox *) { Form1->close(); };
-        QVERIFY(!Form1->close());
+        QCloseEvent windowManagerClose;
+        QCoreApplication::sendEvent(Form1->windowHandle(), &windowManagerClose);
+        QVERIFY(!windowManagerClose.isAccepted());
         QCOMPARE(w.boxes.texts.size(), 2); // the information box and one error box
         QCOMPARE(closed.size(), 0);
         QVERIFY(Form1->isVisible());
