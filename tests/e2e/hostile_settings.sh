@@ -30,6 +30,7 @@ answer_box() {
 # start_unreadable FOLDER: the start says it cannot read the file, then shows its information
 # box; sets pid and note.
 start_unreadable() {
+    note=
     start "$1"
     answer_box "$pid" || return 1
     e2e_accept_information_box "$pid" || return 1
@@ -37,6 +38,7 @@ start_unreadable() {
 }
 
 start_readable() {
+    note=
     start "$1"
     e2e_accept_information_box "$pid" || return 1
     note=$(e2e_windows Form1 "$pid" | head -1)
@@ -75,6 +77,7 @@ for kind in fifo device unreadable folder; do
     eval "${made[$kind]}"
     start_unreadable "$dir"
     check "$kind: the start says it cannot read the file, then goes on" [ -n "$note" ]
+    [ -n "$note" ] || { kill -KILL "$pid"; continue; }
     check_eq "$kind: the note shows the defaults" "100 100 200 20" "$(e2e_geometry "$note")"
     check "$kind: a close fails and keeps the note" refuses_to_close
     check "$kind: the file is left as it was" eval "${kept[$kind]}"
@@ -97,6 +100,8 @@ for row in "0 20" "-5 20" "40000 1000"; do
     e2e_copy_program "$dir"
     printf '[form]\nwidth=%s\n' "$stored" >"$dir/Pinlet.ini"
     start_readable "$dir"
+    check "width $stored: the note starts" [ -n "$note" ]
+    [ -n "$note" ] || { kill -KILL "$pid"; continue; }
     e2e_wait_for 5 "[ \"\$(e2e_geometry $note)\" = \"100 100 $expected 20\" ]"
     check_eq "width $stored: the note is shown $expected wide in its place" \
         "100 100 $expected 20" "$(e2e_geometry "$note")"
@@ -110,6 +115,8 @@ dir="$E2E_DIR/sjis"
 e2e_copy_program "$dir"
 printf '; メモ帳のコメント\n[form]\nleft=300\n[edit]\ntext=買い物メモ\n' | iconv -f UTF-8 -t CP932 >"$dir/Pinlet.ini"
 start_readable "$dir"
+check "Shift-JIS: the note starts" [ -n "$note" ]
+[ -n "$note" ] || e2e_finish || exit 1
 e2e_wait_for 5 "[ \"\$(e2e_geometry $note | cut -d' ' -f1)\" = 300 ]"
 check_eq "Shift-JIS: the place is read" 300 "$(e2e_geometry "$note" | cut -d' ' -f1)"
 xdotool windowmove "$note" 310 120
@@ -128,6 +135,8 @@ root_file_before=$(stat -c %Y /Pinlet.ini 2>/dev/null || echo none)
 e2e_copy_program "$dir"
 printf '[form]\nleft=300\ntop=200\n' >"$dir/Pinlet.ini"
 start_readable "$dir"
+check "folder in Shift-JIS: the note starts" [ -n "$note" ]
+[ -n "$note" ] || e2e_finish || exit 1
 e2e_wait_for 5 "[ \"\$(e2e_geometry $note | cut -d' ' -f1-2)\" = '300 200' ]"
 check_eq "folder in Shift-JIS: the note reads its own file" "300 200" "$(e2e_geometry "$note" | cut -d' ' -f1-2)"
 xdotool windowmove "$note" 320 210

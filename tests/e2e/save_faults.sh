@@ -24,15 +24,17 @@ old_file() {
 old_content=$(printf '; my notes\n[form]\ntop=300\nleft=400\n[edit]\ntext=the old memo')
 
 # start FOLDER [PREFIX...]: starts the copy there, under PREFIX (setpriv, a shell with a limit);
-# waits for the end of its first show; sets pid and note.
+# waits for the end of its first show; sets pid and note. A note that does not start ends the
+# test: nothing after it could be checked.
 start() {
     local dir=$1
     shift
     (cd / && exec "$@" "$dir/Pinlet" >"$dir/stdout.log" 2>"$dir/stderr.log") &
     pid=$!
     E2E_PIDS="${E2E_PIDS:-} $pid"
-    e2e_accept_information_box "$pid" || return 1
-    note=$(e2e_windows Form1 "$pid" | head -1)
+    note=
+    e2e_accept_information_box "$pid" && note=$(e2e_windows Form1 "$pid" | head -1)
+    [ -n "$note" ] || { check "the note in $dir starts" false; e2e_finish; exit 1; }
 }
 
 box_of() { e2e_visible_window Pinlet "$1"; }
