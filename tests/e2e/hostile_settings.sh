@@ -86,11 +86,14 @@ for kind in fifo device unreadable folder; do
     e2e_wait_for 10 "e2e_exited $pid"
     check "$kind: once mended, the close ends the note" e2e_exited "$pid"
 done
+# A value of a settings file, read only from a regular file (a FIFO would block the reading).
+value_of() { [ -f "$1" ] && e2e_value "$@"; }
+
 # What each close wrote once the file was mended.
-check_eq "fifo: the close then writes a new file" 100 "$(e2e_value "$E2E_DIR/fifo/Pinlet.ini" form left)"
+check_eq "fifo: the close then writes a new file" 100 "$(value_of "$E2E_DIR/fifo/Pinlet.ini" form left)"
 check "device: the device node is still one" [ -c "$E2E_DIR/device/zero" ]
 check_eq "unreadable: the note held only the defaults, so the stored memo stays" \
-    "stored memo" "$(e2e_value "$E2E_DIR/unreadable/Pinlet.ini" edit text)"
+    "stored memo" "$(value_of "$E2E_DIR/unreadable/Pinlet.ini" edit text)"
 check "folder: the close then writes a file" [ -f "$E2E_DIR/folder/Pinlet.ini" ]
 
 # Widths out of the slider's range.
