@@ -30,6 +30,28 @@ bool isMissing(const QString &path)
     return !target.exists() && !target.isSymLink();
 }
 
+// Writes over the file itself. Unlike QSaveFile's own fallback, which empties the file first, it
+// puts the old content back when the new one cannot be written whole: on a full disk the old
+// content still fits where it stood.
+bool writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    // Unbuffered: each write reports its own error, and nothing is left to flush after one failed.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    const QByteArray old = file.read(IniFile::kMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError || old.size() > IniFile::kMaxBytes)
+        return false;
+    const auto replaceWith = [&file](const QByteArray &content) {
+        return file.seek(0) && file.write(content) == content.size() && file.resize(content.size());
+    };
+    if (replaceWith(bytes))
+        return true;
+    file.unsetError();
+    replaceWith(old);
+    return false;
+}
+
 } // namespace
 
 namespace IniFile
@@ -63,14 +85,14 @@ bool save(const QString &path, const IniDocument &document)
     if (targetInfo.exists() && !targetInfo.isFile())
         return false;
 
-    QSaveFile file(target);
-    // In a folder that takes no new file (read-only, another user's) while the file itself can be
-    // written, the only save possible is into the file itself. It is not atomic, but refusing it
-    // would leave the note no way to close without losing what it holds.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = document.toBytes();
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        // A folder that takes no new file (read-only, another user's) while the file itself can
+        // be written: the only save possible is into the file itself. It is not atomic, but
+        // refusing it would leave the note no way to close without losing what it holds.
+        return targetInfo.exists() && writeInPlace(target, bytes);
+    }
     // Writes are buffered: a full disk, a quota or a file-size limit shows only at the flush, and
     // a commit after an unseen failure would rename an empty file over the old one.
     if (file.write(bytes) != bytes.size() || !file.flush() ||

@@ -20,8 +20,9 @@ std::optional<IniDocument> load(const QString &path);
 
 // Writes the document whole or not at all: the new content goes to a temporary file beside the
 // real one (behind a symbolic link, the link's target), every write and the flush are checked,
-// and only then is it renamed over the old file. Only a regular file is ever replaced. On failure
-// the old file is untouched and the result is false.
+// and only then is it renamed over the old file. In a folder that takes no new file, the file is
+// written in place instead, and put back as it was when that fails. Only a regular file is ever
+// replaced. On failure the old file is left as it was and the result is false.
 bool save(const QString &path, const IniDocument &document);
 
 } // namespace IniFile

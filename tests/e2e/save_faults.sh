@@ -18,6 +18,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Without these capabilities root meets the permissions of folders and files as any user does.
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner --)
+
 old_file() {
     printf '; my notes\n[form]\ntop=300\nleft=400\n[edit]\ntext=the old memo\n' >"$1/Pinlet.ini"
 }
@@ -70,7 +74,7 @@ alive_and_shown() { kill -0 "$pid" 2>/dev/null && e2e_is_viewable "$note"; }
 
 # --- A full disk -------------------------------------------------------------------------------
 if [ "$(id -u)" -eq 0 ] && mkdir -p "$disk" &&
-    mount -t tmpfs -o size=$(($(stat -c %s "$E2E_PINLET") / 1024 + 256))k tmpfs "$disk"; then
+    mount -t tmpfs -o size=$((2 * $(stat -c %s "$E2E_PINLET") / 1024 + 512))k tmpfs "$disk"; then
     dir="$disk/note"
     e2e_copy_program "$dir"
     old_file "$dir"
@@ -110,6 +114,29 @@ if [ "$(id -u)" -eq 0 ] && mkdir -p "$disk" &&
         "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)"
     check_eq "full disk: keeping the rest" "; my notes|the old memo" \
         "$(head -1 "$dir/Pinlet.ini")|$(e2e_value "$dir/Pinlet.ini" edit text)"
+
+    # A read-only folder on a full disk: the file is written in place, and what cannot be written
+    # whole is put back as it was.
+    dir="$disk/readonly"
+    e2e_copy_program "$dir"
+    old_file "$dir"
+    # 4090 bytes: the file fills its first page of the disk, and the new content needs a second.
+    printf '; %04027d\n' 0 >>"$dir/Pinlet.ini"
+    page_content=$(cat "$dir/Pinlet.ini")
+    chmod 555 "$dir"
+    start "$dir" "${as_user[@]}"
+    dd if=/dev/zero of="$disk/fill" bs=4096 >/dev/null 2>&1
+    move_to 530 380
+    e2e_close_window "$note"
+    check "read-only folder, full disk: the close fails with the error box" answer_box "$pid"
+    check "read-only folder, full disk: the note is still shown" alive_and_shown
+    check_eq "read-only folder, full disk: the file is as it was" "$page_content" "$(cat "$dir/Pinlet.ini")"
+    rm "$disk/fill"
+    e2e_close_window "$note"
+    e2e_wait_for 10 "e2e_exited $pid"
+    check_eq "read-only folder, full disk: once there is room the close saves" "530 380|; my notes" \
+        "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)|$(head -1 "$dir/Pinlet.ini")"
+    chmod 755 "$dir"
 else
     e2e_log "SKIP: the full disk needs root to mount a small file system"
 fi
@@ -136,9 +163,6 @@ old_file "$dir"
 : >"$dir/stdout.log"
 : >"$dir/stderr.log"
 chmod 555 "$dir"
-# Without these capabilities root meets the folder's permissions as any user does.
-as_user=()
-[ "$(id -u)" -eq 0 ] && as_user=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner --)
 start "$dir" "${as_user[@]}"
 move_to 520 370
 e2e_close_window "$note"
