@@ -2,13 +2,13 @@
 #include "platform/CloseRequests.h"
 #include "platform/PlatformChoice.h"
 #include "ui/PinletApplication.h"
+#include "ui/SessionEnd.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
 
 #include <QFont>
 #include <QIcon>
-#include <QSessionManager>
 
 int main(int argc, char **argv)
 {
@@ -34,8 +34,7 @@ int main(int argc, char **argv)
 
     // Every other ending takes the note's close path, which saves the settings file.
     watchCloseRequests(&app, [&form1] { form1.close(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [&form1](QSessionManager &) { form1.close(); });
+    saveAtSessionEnd(&app, &form1);
 
     return app.exec();
 }

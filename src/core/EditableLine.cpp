@@ -133,6 +133,14 @@ bool EditableLine::insert(const QString &text, EditKind kind)
     return true;
 }
 
+bool EditableLine::replaceAll(const QString &text)
+{
+    if (text == m_text)
+        return false;
+    replace(0, m_text.size(), text, EditKind::Single);
+    return true;
+}
+
 bool EditableLine::removeSelection()
 {
     if (!hasSelection())

@@ -53,6 +53,9 @@ public:
     // Puts text in place of the selection, or at the caret, and leaves the caret after it.
     // Returns whether the text changed.
     bool insert(const QString &text, EditKind kind = EditKind::Single);
+    // Replaces the whole text as one edit that undo takes back; the caret ends after the new
+    // text. Returns whether the text changed.
+    bool replaceAll(const QString &text);
     // Removes the selection, or else [from, to); the caret stays where the removed part began.
     bool removeSelection();
     bool remove(qsizetype from, qsizetype to, EditKind kind = EditKind::Single);

@@ -60,6 +60,11 @@ bool sameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Microsoft's Shift-JIS, as ICU names it.
+const char *const kCp932 = "windows-31j";
+
+std::optional<QString> decodeCp932(const QByteArray &bytes);
+
 QString decode(const QByteArray &bytes, IniDocument::Encoding &encoding)
 {
     if (bytes.startsWith("\xFF\xFE")) {
@@ -79,12 +84,47 @@ QString decode(const QByteArray &bytes, IniDocument::Encoding &encoding)
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    // Not UTF-8: a file from an editor that saved in the system's code page.
-    QStringDecoder system(QStringConverter::System, QStringConverter::Flag::Stateless);
-    text = system(bytes);
-    if (!system.hasError())
-        return text;
+    // Not UTF-8: a file written through the Windows profile functions on a Japanese system is in
+    // its code page, CP932 (Shift-JIS), which users bring along. Latin-1 takes any byte at all.
+    if (const auto cp932 = decodeCp932(bytes)) {
+        encoding = IniDocument::Encoding::Cp932;
+        return *cp932;
+    }
+    encoding = IniDocument::Encoding::Latin1;
     return QString::fromLatin1(bytes);
+}
+
+std::optional<QString> decodeCp932(const QByteArray &bytes)
+{
+    QStringDecoder decoder(kCp932, QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return std::nullopt; // a Qt without ICU has no CP932
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// The bytes of text in CP932, or nothing when it holds a character CP932 has not. Checked by
+// reading the bytes back, as the converter may put a substitute in silently.
+std::optional<QByteArray> encodeCp932(const QString &text)
+{
+    QStringEncoder encoder(kCp932, QStringConverter::Flag::Stateless);
+    if (!encoder.isValid())
+        return std::nullopt;
+    QByteArray bytes = encoder(text);
+    if (encoder.hasError() || decodeCp932(bytes) != text)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> encodeLatin1(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return std::nullopt;
+    }
+    return text.toLatin1();
 }
 
 } // namespace
@@ -138,17 +178,28 @@ QByteArray IniDocument::toBytes() const
     QString text = m_lines.join(m_newline);
     if (m_endsWithNewline && !m_lines.isEmpty())
         text += m_newline;
+    std::optional<QByteArray> bytes;
     switch (m_encoding) {
     case Encoding::Utf16LE:
-        return QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE)(text);
+        break;
     case Encoding::Utf16BE:
         return QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE)(text);
     case Encoding::Utf8WithBom:
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Cp932:
+        bytes = encodeCp932(text);
+        break;
+    case Encoding::Latin1:
+        bytes = encodeLatin1(text);
         break;
     }
-    return text.toUtf8();
+    if (bytes)
+        return *bytes;
+    // A UTF-16 file, or a character the file's encoding cannot hold: UTF-16 with its mark, which
+    // the Windows profile functions read too, rather than a character dropped or replaced.
+    return QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE)(text);
 }
 
 int IniDocument::findSection(const QString &section) const

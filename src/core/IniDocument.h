@@ -14,12 +14,14 @@
 class IniDocument
 {
 public:
-    enum class Encoding { Utf8, Utf8WithBom, Utf16LE, Utf16BE };
+    enum class Encoding { Utf8, Utf8WithBom, Utf16LE, Utf16BE, Cp932, Latin1 };
 
-    // Reads a file's bytes. UTF-16 with its byte-order mark stays UTF-16; other bytes are read
-    // as UTF-8 when they are valid UTF-8 and in the system's 8-bit encoding otherwise.
+    // Reads a file's bytes. UTF-16 and UTF-8 with a byte-order mark are read as such; other bytes
+    // as UTF-8 when they are valid UTF-8, else as CP932 (Shift-JIS) when they decode cleanly, else
+    // as Latin-1.
     static IniDocument fromBytes(const QByteArray &bytes);
-    // The bytes to write: UTF-16 for a UTF-16 file, UTF-8 for everything else.
+    // The bytes to write, in the encoding the document was read in; when the text holds a
+    // character that encoding cannot hold, UTF-16 with a byte-order mark, so nothing is lost.
     QByteArray toBytes() const;
 
     std::optional<QString> value(const QString &section, const QString &key) const;

@@ -23,3 +23,24 @@ QPoint keepOnScreen(const QRect &note, const QList<QRect> &workAreas)
         place.setY(50);
     return place;
 }
+
+QPoint bringIntoView(const QRect &note, const QList<QRect> &workAreas)
+{
+    if (workAreas.isEmpty())
+        return note.topLeft();
+    // Enough of the note to see it and to take it with the mouse.
+    const qint64 kSeenWidth = 20;
+    const qint64 kSeenHeight = 10;
+    // In 64 bits: a place read from the file may lie anywhere in the 32-bit range.
+    const qint64 left = note.x(), top = note.y();
+    const qint64 right = left + note.width(), bottom = top + note.height();
+    for (const QRect &area : workAreas) {
+        const qint64 seenWidth = std::min<qint64>(right, qint64(area.x()) + area.width()) -
+                                 std::max<qint64>(left, area.x());
+        const qint64 seenHeight = std::min<qint64>(bottom, qint64(area.y()) + area.height()) -
+                                  std::max<qint64>(top, area.y());
+        if (seenWidth >= kSeenWidth && seenHeight >= kSeenHeight)
+            return note.topLeft();
+    }
+    return workAreas.first().topLeft() + QPoint(50, 50);
+}

@@ -81,6 +81,14 @@ void NoteEdit::setNoteText(const QString &text)
     afterChange(true);
 }
 
+void NoteEdit::pasteNoteText(const QString &text)
+{
+    if (!m_line.replaceAll(firstLine(text)))
+        return;
+    m_line.moveCursor(0, false);
+    afterChange(true);
+}
+
 void NoteEdit::setCursorPosition(qsizetype position)
 {
     moveCursor(position, false);
@@ -133,7 +141,11 @@ void NoteEdit::insert(const QString &text)
 
 void NoteEdit::paste()
 {
-    insert(QGuiApplication::clipboard()->text());
+    // A transfer that brought nothing (a large clipboard whose owner gave up) leaves the
+    // selection alone rather than deleting it.
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        insert(text);
 }
 
 void NoteEdit::undo()

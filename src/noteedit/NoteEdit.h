@@ -48,6 +48,9 @@ public:
     // Sets the whole text as the program does: only what stands before the first line break is
     // kept, and a changed text leaves the caret at the start with nothing selected.
     void setNoteText(const QString &text);
+    // The same as the note's paste: one edit that undo takes back, so that a paste of an empty or
+    // unwanted clipboard never costs the memo.
+    void pasteNoteText(const QString &text);
     void clear() { setText(QString()); }
     // Puts text (its first line) in place of the selection or at the caret, as a paste does.
     void insert(const QString &text);

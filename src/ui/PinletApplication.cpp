@@ -1,8 +1,12 @@
 #include "PinletApplication.h"
 
 #include "ErrorBox.h"
+#include "platform/FileSizeLimit.h"
 
-PinletApplication::PinletApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+PinletApplication::PinletApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    reportFileSizeLimitAsWriteError();
+}
 
 bool PinletApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -7,6 +7,7 @@
 #include "noteedit/NoteEdit.h"
 #include "platform/FreeMemory.h"
 #include "platform/KeyState.h"
+#include "platform/ProgramFolder.h"
 #include "ui/widgets/MonochromeEffect.h"
 #include "ui/widgets/TrackBar.h"
 
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 namespace
 {
@@ -29,8 +31,9 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     // The title is never seen; screen readers say what the note is instead.
     setAccessibleName(QStringLiteral("Pinlet"));
     setAccessibleDescription(QStringLiteral("常に手前に表示される一行の付箋"));
-    m_settingsPath =
-        QApplication::applicationDirPath() + QLatin1Char('/') + NoteSettingsFile::fileName;
+    const ProgramFolder folder = programFolder();
+    setSettingsPath(folder.path + QLatin1Char('/') + NoteSettingsFile::fileName,
+                    folder.shownAs + QLatin1Char('/') + NoteSettingsFile::fileName);
 
     Edit1 = new NoteEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -60,7 +63,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     m_autosaveTimer = new QTimer(this);
     m_autosaveTimer->setSingleShot(true);
     m_autosaveTimer->setInterval(2000);
-    connect(m_autosaveTimer, &QTimer::timeout, this, &TForm1::autosave);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &TForm1::saveIfChanged);
     connect(Edit1, &NoteEdit::textChanged, this, &TForm1::noteMayHaveChanged);
 
     Timer2 = new QTimer(this);
@@ -91,6 +94,9 @@ void TForm1::FormCreate()
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The window exists now; see eventFilter. Installing it again changes nothing.
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
     // The first-show sequence runs once the window has become visible, from the event loop.
     if (!event->spontaneous())
         QTimer::singleShot(0, this, &TForm1::FormShow);
@@ -138,12 +144,19 @@ void TForm1::FormCloseQuery(bool &)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A close asked for while this one waits in its error box waits too (see eventFilter).
+    if (m_closeInProgress) {
+        event->ignore();
+        return;
+    }
+    m_closeInProgress = true;
     bool canClose = true;
     bool saved = false;
     runHandler([&] {
         FormCloseQuery(canClose);
         saved = true;
     });
+    m_closeInProgress = false;
     if (!saved || !canClose) {
         event->ignore();
         return;
@@ -151,6 +164,19 @@ void TForm1::closeEvent(QCloseEvent *event)
     m_autosaveTimer->stop();
     event->accept();
     emit noteClosed();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt takes a second close of a window whose close is still running (the window manager's,
+    // then SIGTERM or Ctrl+Alt+X while the error box is open) as done and takes the window down
+    // without asking the widget, which left a process without its note that no close could end.
+    // The note stays until a close has saved.
+    if (event->type() == QEvent::Close && m_closeInProgress && watched == windowHandle()) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::moveEvent(QMoveEvent *event)

@@ -60,12 +60,17 @@ public:
     void iniYomu(); // reads the settings file, at the first show
     void iniKaku(); // writes the settings file
     QString settingsPath() const { return m_settingsPath; }
-    void setSettingsPath(const QString &path) { m_settingsPath = path; }
+    // The path the file is reached by, and the one messages show (they differ only for a folder
+    // whose name is not valid in the locale's encoding).
+    void setSettingsPath(const QString &path, const QString &shownAs = QString());
     // What the settings file would hold if the note closed now.
     NoteSettings currentSettings() const;
     // Something the settings file keeps may have changed: once the first show is over, it is
     // saved after two seconds of quiet, so that a crash or power loss loses at most that much.
     void noteMayHaveChanged();
+    // Saves what changed since the last save, without a message: the autosave, a session save
+    // and the last chance when the application is told to quit.
+    void saveIfChanged();
 
     // Popup menu.
     void pmSizeFormClick();
@@ -106,15 +111,23 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createPopupMenu();
     void connectMouseGestures();
     void showToolWindow(QWidget *window);
     bool saveSettings(const NoteSettings &settings);
-    void autosave();
+    QString shownSettingsPath() const;
 
     QString m_settingsPath;
+    QString m_settingsShownAs;
+    // The first show has read the settings file (before that, there is nothing to save).
+    bool m_settingsRead = false;
+    // The first show found a settings file it could not read: the note shows the defaults.
+    bool m_settingsUnread = false;
+    // A close is under way (it may wait in its error box).
+    bool m_closeInProgress = false;
     std::unique_ptr<KeyState> m_keyState;
     QTimer *m_autosaveTimer;
     // What the settings file holds as far as this run knows: read at the first show, then

@@ -87,7 +87,7 @@ void TForm1::pmSizeFormClick()
 
 void TForm1::pmPasteClick()
 {
-    Edit1->setNoteText(clipboardText());
+    Edit1->pasteNoteText(clipboardText());
 }
 
 void TForm1::pmSaisyoukaClick()

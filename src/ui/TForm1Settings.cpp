@@ -2,12 +2,15 @@
 // between, two seconds after the last change of what it keeps.
 #include "TForm1.h"
 
+#include "ErrorBox.h"
 #include "Forms.h"
+#include "TForm2.h"
 #include "core/IniFile.h"
 #include "core/NoteSettings.h"
 #include "core/PinletError.h"
 #include "core/ScreenFit.h"
 #include "noteedit/NoteEdit.h"
+#include "ui/widgets/TrackBar.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,32 +21,53 @@ namespace
 {
 
 // Pulls the note back onto the desktop when the place read from the file is off to the right
-// or below.
+// or below, or where no display shows it.
 void ensureOnScreen(QWidget &form)
 {
     QList<QRect> workAreas;
     for (const QScreen *screen : QGuiApplication::screens())
         workAreas.append(screen->availableGeometry());
-    const QRect note(form.x(), form.y(), form.width(), form.height());
-    const QPoint place = keepOnScreen(note, workAreas);
-    if (place != note.topLeft())
-        form.move(place);
+    QRect note(form.x(), form.y(), form.width(), form.height());
+    note.moveTopLeft(keepOnScreen(note, workAreas));
+    // What that check leaves where no display shows it comes back onto the first display.
+    note.moveTopLeft(bringIntoView(note, workAreas));
+    if (note.topLeft() != form.pos())
+        form.move(note.topLeft());
 }
 
 } // namespace
 
+void TForm1::setSettingsPath(const QString &path, const QString &shownAs)
+{
+    m_settingsPath = path;
+    m_settingsShownAs = shownAs.isEmpty() ? path : shownAs;
+}
+
+QString TForm1::shownSettingsPath() const
+{
+    return QDir::toNativeSeparators(m_settingsShownAs);
+}
+
 void TForm1::iniYomu()
 {
-    const NoteSettings stored = NoteSettingsFile::read(IniFile::load(m_settingsPath));
+    const std::optional<IniDocument> document = IniFile::load(m_settingsPath);
+    m_settingsUnread = !document;
+    m_settingsRead = true;
+    const NoteSettings stored = NoteSettingsFile::read(document.value_or(IniDocument()));
     move(x(), stored.top);
     move(stored.left, y());
-    resize(stored.width, height());
+    // A width outside the slider's range would leave the note unmapped (0 or less) or place it
+    // wrongly (32768 or more); the slider's own rule brings it into range.
+    resize(int(Form2->TrackBar1->range().normalise(stored.width)), height());
     Edit1->resize(width(), Edit1->height());
     Edit1->setNoteText(stored.text);
     note.colorF = stored.colorF;
     note.colorM = stored.colorM;
     note.fontHeight = stored.height;
     ensureOnScreen(*this);
+    // The note goes on with the defaults; the file keeps what it holds (see saveSettings).
+    if (m_settingsUnread)
+        showErrorBox(QStringLiteral("%1 を読み込めません").arg(shownSettingsPath()));
 }
 
 NoteSettings TForm1::currentSettings() const
@@ -61,11 +85,24 @@ NoteSettings TForm1::currentSettings() const
 
 bool TForm1::saveSettings(const NoteSettings &settings)
 {
+    // Closed before the first show read the file: the note holds nothing of the user's yet, and
+    // writing its defaults would overwrite the stored memo.
+    if (!m_settingsRead)
+        return true;
     // Everything else in the file is kept as it stands; the file is replaced whole or not at all.
-    IniDocument document = IniFile::load(m_settingsPath);
-    NoteSettingsFile::write(document, settings);
-    if (!IniFile::save(m_settingsPath, document))
+    // A file that cannot be read is never written over: what it holds would be lost.
+    std::optional<IniDocument> document = IniFile::load(m_settingsPath);
+    if (!document)
         return false;
+    // The start could not read the file, and it can be read now (the user mended it): as long as
+    // the note holds only the defaults it started with, the file keeps its own values for the
+    // next start.
+    if (m_settingsUnread && m_savedSettings == settings && !document->lines().isEmpty())
+        return true;
+    NoteSettingsFile::write(*document, settings);
+    if (!IniFile::save(m_settingsPath, *document))
+        return false;
+    m_settingsUnread = false;
     m_savedSettings = settings;
     emit settingsSaved();
     return true;
@@ -74,8 +111,7 @@ bool TForm1::saveSettings(const NoteSettings &settings)
 void TForm1::iniKaku()
 {
     if (!saveSettings(currentSettings()))
-        throw PinletError(
-            QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(m_settingsPath)));
+        throw PinletError(QStringLiteral("%1 に書き込めません").arg(shownSettingsPath()));
 }
 
 void TForm1::noteMayHaveChanged()
@@ -86,11 +122,11 @@ void TForm1::noteMayHaveChanged()
     m_autosaveTimer->start(); // restarts the quiet period
 }
 
-void TForm1::autosave()
+void TForm1::saveIfChanged()
 {
     const NoteSettings current = currentSettings();
     if (m_savedSettings == current)
         return;
-    // A failing autosave says nothing: the close still reports it and keeps the note open.
+    // A failing save says nothing here: the close still reports it and keeps the note open.
     saveSettings(current);
 }

@@ -19,7 +19,7 @@ int main(int argc, char **argv)
         NoteSettings s;
         s.top = s.left = s.width = s.colorF = s.colorM = s.height = n;
         s.text = QStringLiteral("state %1 ").arg(n) + padding;
-        IniDocument document = IniFile::load(path);
+        IniDocument document = IniFile::load(path).value_or(IniDocument());
         NoteSettingsFile::write(document, s);
         if (!IniFile::save(path, document))
             return 1;

@@ -28,7 +28,8 @@ private slots:
             writer.kill(); // SIGKILL
             QVERIFY(writer.waitForFinished());
 
-            const NoteSettings s = NoteSettingsFile::read(IniFile::load(path));
+            const NoteSettings s =
+                NoteSettingsFile::read(IniFile::load(path).value_or(IniDocument()));
             if (lastState == 0 && s == NoteSettings())
                 continue; // killed before its first save was complete: no file yet
             QVERIFY2(s.top > 0, qPrintable(QStringLiteral("after kill %1").arg(kill)));

@@ -161,6 +161,13 @@ private slots:
         QTest::newRow("UTF-16 BE")
             << QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE)(content)
             << int(IniDocument::Encoding::Utf16BE) << "メモ";
+        // Written by the Windows profile functions on a Japanese system: CP932, a comment too.
+        QTest::newRow("Shift-JIS")
+            << QByteArray("; \x83\x81\x83\x82\n[edit]\ntext=\x83\x81\x83\x82\n")
+            << int(IniDocument::Encoding::Cp932) << "メモ";
+        // Bytes that are neither UTF-8 nor CP932.
+        QTest::newRow("Latin-1") << QByteArray("[edit]\ntext=\xFF caf\xE9\n")
+                                 << int(IniDocument::Encoding::Latin1) << "ÿ café";
     }
     void encodings()
     {
@@ -178,19 +185,46 @@ private slots:
         QCOMPARE(int(reread.encoding()), encoding);
         QCOMPARE(reread.value("edit", "text"), std::optional<QString>(text));
         QCOMPARE(reread.value("form", "top"), std::optional<QString>("1"));
+        // Every line that was not written stays byte for byte.
+        QVERIFY(written.startsWith(file.left(file.indexOf("text="))));
+    }
+
+    void aCharacterTheEncodingCannotHoldMakesItUtf16_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Korean into Shift-JIS")
+            << QByteArray("; \x83\x81\x83\x82\n[edit]\ntext=x\n") << QStringLiteral("한국어");
+        QTest::newRow("emoji into Shift-JIS")
+            << QByteArray("; \x83\x81\x83\x82\n[edit]\ntext=x\n") << QStringLiteral("memo 📌");
+        QTest::newRow("Japanese into Latin-1")
+            << QByteArray("; caf\xE9\xFF\n[edit]\ntext=x\n") << QStringLiteral("メモ");
+    }
+    void aCharacterTheEncodingCannotHoldMakesItUtf16()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        IniDocument doc = IniDocument::fromBytes(file);
+        const QString comment = doc.lines().first();
+        doc.setValue("edit", "text", text);
+        const QByteArray written = doc.toBytes();
+        QVERIFY(written.startsWith("\xFF\xFE"));
+        const IniDocument reread = IniDocument::fromBytes(written);
+        QCOMPARE(int(reread.encoding()), int(IniDocument::Encoding::Utf16LE));
+        QCOMPARE(reread.value("edit", "text"), std::optional<QString>(text));
+        QCOMPARE(reread.lines().first(), comment);
     }
 
     void notUtf8StillGivesNumbers()
     {
-        // Shift-JIS bytes for a text, then plain ASCII numbers.
-        const QByteArray file = "[edit]\ntext=\x83\x81\x83\x82\ncolorF=-256\n[form]\ntop=42\n";
+        // Bytes that are neither UTF-8 nor CP932 for a text, then plain ASCII numbers.
+        const QByteArray file = "[edit]\ntext=\xFF\x80\ncolorF=-256\n[form]\ntop=42\n";
         IniDocument doc = IniDocument::fromBytes(file);
         QCOMPARE(doc.value("edit", "colorF"), std::optional<QString>("-256"));
         QCOMPARE(doc.value("form", "top"), std::optional<QString>("42"));
         QVERIFY(doc.value("edit", "text").has_value());
-        // Written back as UTF-8.
-        QCOMPARE(int(IniDocument::fromBytes(doc.toBytes()).encoding()),
-                 int(IniDocument::Encoding::Utf8));
+        // Written back as it was read.
+        QCOMPARE(doc.toBytes(), file);
     }
 
     void nulBytesDoNotStopReading()

@@ -35,8 +35,12 @@ private slots:
         QTest::newRow("width empty") << QByteArray("[form]\nwidth=\n") << d;
         QTest::newRow("top -50 stays")
             << QByteArray("[form]\ntop=-50\n") << with([](NoteSettings &s) { s.top = -50; });
-        QTest::newRow("colorM in hex") << QByteArray("[edit]\ncolorM=0xFF000000\n") << d;
-        QTest::newRow("colorF out of range") << QByteArray("[edit]\ncolorF=4294967040\n") << d;
+        // Values that differ from the defaults, so that a value read and a fallback differ.
+        QTest::newRow("colorM in hex") << QByteArray("[edit]\ncolorM=0xFF0000FF\n")
+                                       << with([](NoteSettings &s) { s.colorM = -16776961; });
+        // 0xFF0000FF in unsigned decimal: outside the decimal range, so the default, not the
+        // -16776961 a wrap would give.
+        QTest::newRow("colorF out of range") << QByteArray("[edit]\ncolorF=4278190335\n") << d;
         QTest::newRow("colorF transparent")
             << QByteArray("[edit]\ncolorF=0\n") << with([](NoteSettings &s) { s.colorF = 0; });
         QTest::newRow("height unclamped")
@@ -89,9 +93,9 @@ private slots:
 
     void hexIsWrittenBackInDecimal()
     {
-        IniDocument doc = IniDocument::fromBytes("[edit]\ncolorM=0xFF000000\n");
+        IniDocument doc = IniDocument::fromBytes("[edit]\ncolorM=0xFF0000FF\n");
         NoteSettingsFile::write(doc, NoteSettingsFile::read(doc));
-        QCOMPARE(doc.value("edit", "colorM"), std::optional<QString>("-16777216"));
+        QCOMPARE(doc.value("edit", "colorM"), std::optional<QString>("-16776961"));
     }
 };
 

@@ -4,9 +4,13 @@
 #include "noteedit/NoteEdit.h"
 #include "ui/widgets/TrackBar.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
 
 class tst_FirstShow : public QObject
 {
@@ -116,6 +120,37 @@ private slots:
                  std::optional<QString>(QString::number(size)));
     }
 
+    void storedPlaceOffTheDesktopIsPulledBack_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QPoint>("expected");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int right = area.x() + area.width();
+        const int bottom = area.y() + area.height();
+        const QPoint rescued = area.topLeft() + QPoint(50, 50);
+        // The note is 200 x 13 when its place is checked.
+        QTest::newRow("inside") << QPoint(120, 90) << QPoint(120, 90);
+        QTest::newRow("past the right edge") << QPoint(right - 150, 90) << QPoint(50, 90);
+        QTest::newRow("right edge on the screen's")
+            << QPoint(right - 200, 90) << QPoint(right - 200, 90);
+        QTest::newRow("below the bottom") << QPoint(120, bottom - 5) << QPoint(120, 50);
+        // Where no display shows it: to 50, 50 of the first display.
+        QTest::newRow("far off to the left") << QPoint(-3000, 90) << rescued;
+        QTest::newRow("above") << QPoint(120, -50) << rescued;
+        QTest::newRow("20 x 10 still seen at the top left") << QPoint(-180, -3) << QPoint(-180, -3);
+        QTest::newRow("only 19 wide seen") << QPoint(-181, 90) << rescued;
+    }
+    void storedPlaceOffTheDesktopIsPulledBack()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QPoint, expected);
+        PinletWindows w;
+        w.writeSettings(
+            QStringLiteral("[form]\nleft=%1\ntop=%2\n").arg(stored.x()).arg(stored.y()).toUtf8());
+        QVERIFY(w.showFirstTime());
+        QCOMPARE(Form1->pos(), expected);
+    }
+
     void closeWritesTheFileAndKeepsTheRest()
     {
         PinletWindows w;
@@ -138,6 +173,61 @@ private slots:
                                                                  "colorF=-256\n"
                                                                  "colorM=-16777216\n"
                                                                  "height=15\n"));
+    }
+
+    void aSecondCloseDuringTheErrorBoxKeepsTheNote()
+    {
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
+        QSignalSpy closed(Form1, &TForm1::noteClosed);
+        // The window manager's close, as its close button sends it; then SIGTERM or Ctrl+Alt+X
+        // while that close waits in its error box.
+        w.boxes.whileOpen = [](QMessageBox *) { Form1->close(); };
+        QCloseEvent windowManagerClose;
+        QCoreApplication::sendEvent(Form1->windowHandle(), &windowManagerClose);
+        QVERIFY(!windowManagerClose.isAccepted());
+        QCOMPARE(w.boxes.texts.size(), 2); // the information box and one error box
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(Form1->isVisible());
+        QVERIFY(Form1->windowHandle() && Form1->windowHandle()->handle());
+        // The note still closes once the file can be written.
+        w.boxes.whileOpen = nullptr;
+        QVERIFY(QDir(w.folder()).rmdir(QStringLiteral("Pinlet.ini")));
+        QVERIFY(Form1->close());
+        QCOMPARE(closed.size(), 1);
+    }
+
+    void unreadableFileIsNeverWrittenOver()
+    {
+        PinletWindows w;
+        QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
+        QVERIFY(w.showFirstTime());
+        const QString path = QDir::toNativeSeparators(w.settingsPath());
+        QCOMPARE(w.boxes.texts, (QStringList{path + QStringLiteral(" を読み込めません."),
+                                             QStringLiteral("Pinlet フォームに色を適用します")}));
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("文字テスト"));
+        QVERIFY(!Form1->close());
+        QCOMPARE(w.boxes.texts.last(), path + QStringLiteral(" に書き込めません."));
+        QVERIFY(QFileInfo(w.settingsPath()).isDir());
+    }
+
+    void sessionSaveNeitherClosesNorAsks()
+    {
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        QSignalSpy closed(Form1, &TForm1::noteClosed);
+        Form1->move(60, 70);
+        QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
+        Form1->saveIfChanged();
+        QCOMPARE(w.boxes.texts.size(), 1); // the information box only
+        QVERIFY(QDir(w.folder()).rmdir(QStringLiteral("Pinlet.ini")));
+        Form1->saveIfChanged();
+        QCOMPARE(IniDocument::fromBytes(w.settings()).value("form", "left"),
+                 std::optional<QString>("60"));
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(closed.size(), 0);
+        QCOMPARE(w.boxes.texts.size(), 1);
     }
 
     void failedWriteKeepsTheNoteOpen()

@@ -214,6 +214,13 @@ private slots:
         QTest::keyClick(m_edit.get(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(m_edit->text(), QStringLiteral("one first three"));
         QCOMPARE(m_edit->cursorPosition(), 9);
+        // A transfer that brings nothing (a large clipboard whose owner gave up) leaves the
+        // selection where it is.
+        m_edit->setSelection(0, 3);
+        clipboard->clear();
+        QTest::keyClick(m_edit.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_edit->text(), QStringLiteral("one first three"));
+        QCOMPARE(m_edit->selectedText(), QStringLiteral("one"));
     }
 
     void mouseSelection()

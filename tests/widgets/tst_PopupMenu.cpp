@@ -106,6 +106,7 @@ private slots:
         if (select)
             Form1->Edit1->setSelection(1, 2);
 
+        const QString before = Form1->Edit1->text();
         const int boxesBefore = m_windows->boxes.texts.size();
         Form1->pmPaste->trigger();
         QTRY_COMPARE(m_windows->boxes.texts.size(), boxesBefore + errorBoxes);
@@ -116,6 +117,9 @@ private slots:
             QCOMPARE(Form1->Edit1->cursorPosition(), 0);
             QVERIFY(!Form1->Edit1->hasSelectedText());
         }
+        // One step that Ctrl+Z takes back, even where the paste emptied the note.
+        QTest::keyClick(Form1->Edit1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Form1->Edit1->text(), before);
     }
 
     void settingsWindowOpensOnceAndIsRaised()

@@ -195,13 +195,14 @@ private slots:
     void narrowNote()
     {
         PinletWindows w;
+        // A width below the slider's range is brought into it as it is read.
         w.writeSettings("[form]\nwidth=5\n");
         QVERIFY(w.showFirstTime());
-        QCOMPARE(Form1->width(), 5);
+        QCOMPARE(Form1->width(), 20);
         Form1->pmSizeForm->trigger();
         QCOMPARE(Form2->TrackBar1->value(), 20.0);
-        QCOMPARE(Form1->width(), 5);
-        QCOMPARE(Form2->Label1->text(), QStringLiteral("フォーム横幅 = 5"));
+        QCOMPARE(Form1->width(), 20);
+        QCOMPARE(Form2->Label1->text(), QStringLiteral("フォーム横幅 = 20"));
     }
 
     void listSelectionRules()

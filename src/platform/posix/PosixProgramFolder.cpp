@@ -1,0 +1,30 @@
+#include "../ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+
+ProgramFolder programFolder()
+{
+    const QString fallback = QCoreApplication::applicationDirPath();
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || length >= ssize_t(sizeof buffer))
+        return {fallback, fallback}; // no /proc: the names Qt finds are all there is
+    const QByteArray executable(buffer, length);
+    const qsizetype slash = executable.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? executable.left(slash) : QByteArrayLiteral("/");
+
+    const QString decoded = QFile::decodeName(folder);
+    if (QFile::encodeName(decoded) == folder)
+        return {decoded, decoded};
+    // The name does not survive decoding: every later open, save and rename goes through the
+    // folder's descriptor, which names it byte for byte.
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {decoded, decoded};
+    return {QStringLiteral("/proc/self/fd/%1").arg(descriptor), decoded};
+}

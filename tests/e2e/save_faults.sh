@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Faults while the note saves, against the real program: a full disk on the autosave and on the
+# close, closes by several routes while the close's error box is open, then the space freed and
+# the close saving; a file-size limit; a folder that takes no new file while the file can be
+# written; and each close signal saving.
+source "$(dirname "$0")/lib.sh"
+e2e_setup || exit 1
+
+# A small file system of its own for the full disk (root only, as in CI); removed on exit.
+disk="$E2E_DIR/disk"
+cleanup() {
+    local p
+    for p in ${E2E_PIDS:-}; do kill -KILL "$p" 2>/dev/null; done
+    for p in ${E2E_PIDS:-}; do e2e_wait_for 5 "e2e_exited $p"; done
+    mountpoint -q "$disk" && umount -l "$disk"
+    [ -d "$E2E_DIR/readonly" ] && chmod 755 "$E2E_DIR/readonly"
+    e2e_teardown
+}
+trap cleanup EXIT
+
+# Without these capabilities root meets the permissions of folders and files as any user does.
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner --)
+
+old_file() {
+    printf '; my notes\n[form]\ntop=300\nleft=400\n[edit]\ntext=the old memo\n' >"$1/Pinlet.ini"
+}
+old_content=$(printf '; my notes\n[form]\ntop=300\nleft=400\n[edit]\ntext=the old memo')
+
+# start FOLDER [PREFIX...]: starts the copy there, under PREFIX (setpriv, a shell with a limit);
+# waits for the end of its first show; sets pid and note. A note that does not start ends the
+# test: nothing after it could be checked.
+start() {
+    local dir=$1
+    shift
+    (cd / && exec "$@" "$dir/Pinlet" >"$dir/stdout.log" 2>"$dir/stderr.log") &
+    pid=$!
+    E2E_PIDS="${E2E_PIDS:-} $pid"
+    note=
+    e2e_accept_information_box "$pid" && note=$(e2e_windows Form1 "$pid" | head -1)
+    [ -n "$note" ] || { check "the note in $dir starts" false; e2e_finish; exit 1; }
+}
+
+box_of() { e2e_visible_window Pinlet "$1"; }
+
+# Answers PID's message box with Return.
+answer_box() {
+    local box
+    e2e_wait_for 15 "[ -n \"\$(box_of $1)\" ]" || return 1
+    box=$(box_of "$1")
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+    e2e_wait_for 5 "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $box ]"
+    xdotool key Return
+    e2e_wait_for 5 "[ -z \"\$(box_of $1)\" ]"
+}
+
+# holds SECONDS COMMAND: COMMAND stays true all that time. Only for what must NOT happen (an
+# autosave that must stay silent, a close that must not end the note), where there is no state to
+# wait for.
+holds() {
+    local deadline=$((SECONDS + $1))
+    while ((SECONDS < deadline)); do
+        eval "$2" || return 1
+        sleep 0.05
+    done
+}
+
+move_to() {
+    xdotool windowmove "$note" "$1" "$2"
+    e2e_wait_for 5 "[ \"\$(e2e_geometry $note | cut -d' ' -f1-2)\" = '$1 $2' ]"
+}
+
+alive_and_shown() { kill -0 "$pid" 2>/dev/null && e2e_is_viewable "$note"; }
+
+# --- A full disk -------------------------------------------------------------------------------
+if [ "$(id -u)" -eq 0 ] && mkdir -p "$disk" &&
+    mount -t tmpfs -o size=$((2 * $(stat -c %s "$E2E_PINLET") / 1024 + 512))k tmpfs "$disk"; then
+    dir="$disk/note"
+    e2e_copy_program "$dir"
+    old_file "$dir"
+    start "$dir"
+    # Fill what is left.
+    dd if=/dev/zero of="$disk/fill" bs=4096 >/dev/null 2>&1
+    check "full disk: the disk is full" bash -c "! printf x >'$disk/probe' 2>/dev/null || [ ! -s '$disk/probe' ]"
+    rm -f "$disk/probe"
+
+    # Moving the note makes the autosave write two seconds later; it fails without a word.
+    move_to 500 350
+    check "full disk: the autosave says nothing and leaves the file whole" \
+        holds 4 "[ -z \"\$(box_of $pid)\" ] && [ \"\$(cat '$dir/Pinlet.ini')\" = \"\$old_content\" ]"
+
+    # The window manager's close fails, says so, and keeps the note.
+    e2e_close_window "$note"
+    e2e_wait_for 10 "[ -n \"\$(box_of $pid)\" ]"
+    check "full disk: the close shows the error box" [ -n "$(box_of "$pid")" ]
+    check_eq "full disk: the file is whole" "$old_content" "$(cat "$dir/Pinlet.ini")"
+
+    # Every other route while the box is open: the note stays.
+    for route in TERM HUP INT; do kill -"$route" "$pid"; done
+    xdotool keydown ctrl+alt+x
+    e2e_close_window "$note"
+    check "full disk: closes while the box is open leave the note" holds 2 alive_and_shown
+    xdotool keyup ctrl+alt+x
+    answer_box "$pid"
+    check "full disk: after the box the note is still shown" holds 1 alive_and_shown
+    check_eq "full disk: the file is still whole" "$old_content" "$(cat "$dir/Pinlet.ini")"
+
+    # Space freed: the next close saves.
+    rm "$disk/fill"
+    e2e_close_window "$note"
+    e2e_wait_for 10 "e2e_exited $pid"
+    check "full disk: once there is room the close ends the note" e2e_exited "$pid"
+    check_eq "full disk: and saves its place" "500 350" \
+        "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)"
+    check_eq "full disk: keeping the rest" "; my notes|the old memo" \
+        "$(head -1 "$dir/Pinlet.ini")|$(e2e_value "$dir/Pinlet.ini" edit text)"
+
+    # A read-only folder on a full disk: the file is written in place, and what cannot be written
+    # whole is put back as it was.
+    dir="$disk/readonly"
+    e2e_copy_program "$dir"
+    old_file "$dir"
+    # 4090 bytes: the file fills its first page of the disk, and the new content needs a second.
+    printf '; %04027d\n' 0 >>"$dir/Pinlet.ini"
+    page_content=$(cat "$dir/Pinlet.ini")
+    chmod 555 "$dir"
+    start "$dir" "${as_user[@]}"
+    dd if=/dev/zero of="$disk/fill" bs=4096 >/dev/null 2>&1
+    move_to 530 380
+    e2e_close_window "$note"
+    check "read-only folder, full disk: the close fails with the error box" answer_box "$pid"
+    check "read-only folder, full disk: the note is still shown" alive_and_shown
+    check_eq "read-only folder, full disk: the file is as it was" "$page_content" "$(cat "$dir/Pinlet.ini")"
+    rm "$disk/fill"
+    e2e_close_window "$note"
+    e2e_wait_for 10 "e2e_exited $pid"
+    check_eq "read-only folder, full disk: once there is room the close saves" "530 380|; my notes" \
+        "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)|$(head -1 "$dir/Pinlet.ini")"
+    chmod 755 "$dir"
+else
+    e2e_log "SKIP: the full disk needs root to mount a small file system"
+fi
+
+# --- A file-size limit (ulimit -f), which needs no root ----------------------------------------
+dir="$E2E_DIR/limit"
+e2e_copy_program "$dir"
+old_file "$dir"
+# The file as it stands is read whole; any new one is larger than the limit's 1 KiB.
+printf '; %01000d\n' 0 >>"$dir/Pinlet.ini"
+limited_content=$(cat "$dir/Pinlet.ini")
+start "$dir" bash -c 'ulimit -f 1 && exec "$0"'
+move_to 510 360
+e2e_close_window "$note"
+check "file-size limit: the close fails with the error box" answer_box "$pid"
+check "file-size limit: the note is still shown" alive_and_shown
+check_eq "file-size limit: the file is whole" "$limited_content" "$(cat "$dir/Pinlet.ini")"
+kill -KILL "$pid"
+
+# --- A folder that takes no new file, the file writable (read-only folder, another's folder) ---
+dir="$E2E_DIR/readonly"
+e2e_copy_program "$dir"
+old_file "$dir"
+: >"$dir/stdout.log"
+: >"$dir/stderr.log"
+chmod 555 "$dir"
+start "$dir" "${as_user[@]}"
+move_to 520 370
+e2e_close_window "$note"
+e2e_wait_for 10 "e2e_exited $pid"
+check "read-only folder: the close ends the note" e2e_exited "$pid"
+check_eq "read-only folder: the file is written in place" "520 370|the old memo|; my notes" \
+    "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)|$(
+        e2e_value "$dir/Pinlet.ini" edit text)|$(head -1 "$dir/Pinlet.ini")"
+chmod 755 "$dir"
+
+# --- Each close signal saves ---------------------------------------------------------------------
+x=600
+for sig in TERM HUP INT; do
+    dir="$E2E_DIR/sig$sig"
+    e2e_copy_program "$dir"
+    start "$dir"
+    x=$((x + 10))
+    move_to "$x" 400
+    kill -"$sig" "$pid"
+    e2e_wait_for 10 "e2e_exited $pid"
+    check "SIG$sig ends the note" e2e_exited "$pid"
+    check_eq "SIG$sig saves its place" "$x 400" \
+        "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)"
+done
+
+e2e_finish
