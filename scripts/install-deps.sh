@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libx11-dev libgl-dev
+    libxi-dev # XInput 2 raw key events: the hot keys act the moment a key goes down
     fonts-morisawa-bizud-gothic # the note's typeface, "BIZ UDPGothic"
 )
 if [ "${1:-}" = "--test" ]; then

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HotKeyTick.h"
 #include "core/NoteSettings.h"
 
 #include <QPointF>
@@ -82,6 +83,10 @@ public:
     void DynamicMenuItemClick(QAction *item);
     void hintHenkoHyoj(const QString &num);
     void setKeyState(std::unique_ptr<KeyState> keyState);
+    // What the show/hide key does, also asked for from outside (a second start, the command line).
+    void toggleNote();
+    // Shown, restored when minimised, in front and active.
+    void showNote();
 
     // Mouse gestures.
     void Edit1MouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, float X);
@@ -115,7 +120,13 @@ private:
     void autosave();
 
     QString m_settingsPath;
+    void lookAtHotKeys();
+    void watchHotKeys();
+
     std::unique_ptr<KeyState> m_keyState;
+    HotKeyPresses m_hotKeyPresses;
+    bool m_listeningTried = false; // whether the platform reports key changes is found out once
+    bool m_listening = false;      // it does, and the hot keys are on: nothing polls
     QTimer *m_autosaveTimer;
     // What the settings file holds as far as this run knows: read at the first show, then
     // whatever was last saved.
