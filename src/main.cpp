@@ -1,7 +1,9 @@
 // Pinlet: a one-line sticky note that stays on top of the desktop.
 #include "platform/CloseRequests.h"
+#include "platform/NoteChannel.h"
 #include "platform/PlatformChoice.h"
 #include "ui/Forms.h"
+#include "ui/NoteStart.h"
 #include "ui/PinletApplication.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -13,6 +15,8 @@
 
 int main(int argc, char **argv)
 {
+    if (const auto exitCode = runCommandLine(argc, argv))
+        return *exitCode;
     choosePlatformBeforeStart();
     PinletApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Pinlet"));
@@ -24,6 +28,11 @@ int main(int argc, char **argv)
     // The program ends when the note closes, even with the settings or about window open.
     app.setQuitOnLastWindowClosed(false);
 
+    // One note per folder: a second start brings up the running one and ends.
+    NoteChannel channel(noteSettingsPath());
+    if (const auto exitCode = handOverToRunningNote(channel))
+        return *exitCode;
+
     // The three windows, in this order; only the note is shown, as soon as it exists: its window
     // is on the screen while the other two are built. Its first-show sequence runs from the event
     // loop, once all three exist.
@@ -32,6 +41,7 @@ int main(int argc, char **argv)
     TForm2 form2;
     TForm3 form3;
     QObject::connect(&form1, &TForm1::noteClosed, &app, &QCoreApplication::quit);
+    QObject::connect(&channel, &NoteChannel::commandReceived, &form1, &TForm1::obey);
 
     // Every other ending takes the note's close path, which saves the settings file.
     watchCloseRequests(&app, [] { Form1->close(); });

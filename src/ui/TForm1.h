@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CommandLine.h"
 #include "core/HotKeyTick.h"
 #include "core/NoteSettings.h"
 
@@ -87,6 +88,8 @@ public:
     void toggleNote();
     // Shown, restored when minimised, in front and active.
     void showNote();
+    // What a second start or the command line asks for.
+    void obey(NoteCommand command);
 
     // Mouse gestures.
     void Edit1MouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, float X);

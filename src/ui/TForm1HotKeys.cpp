@@ -67,6 +67,24 @@ void TForm1::showNote()
     bringBack(this);
 }
 
+void TForm1::obey(NoteCommand command)
+{
+    switch (command) {
+    case NoteCommand::Show:
+        showNote();
+        break;
+    case NoteCommand::Hide:
+        hide();
+        break;
+    case NoteCommand::Toggle:
+        toggleNote();
+        break;
+    case NoteCommand::Close:
+        close();
+        break;
+    }
+}
+
 void TForm1::pmSubKiiOnClick()
 {
     pmSubKiiOn->setChecked(true);
