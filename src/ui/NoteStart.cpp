@@ -61,7 +61,15 @@ std::optional<int> runCommandLine(int argc, char **argv)
             QStringLiteral("Pinlet: no note is running from %1; nothing done\n").arg(folder));
         return ExitCode::noNote;
     }
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, folder)) {
+    // The note outlives this command: it holds none of the caller's streams, so that a caller
+    // waiting for the command's output is not kept waiting for the note's end.
+    QProcess note;
+    note.setProgram(QCoreApplication::applicationFilePath());
+    note.setWorkingDirectory(folder);
+    note.setStandardInputFile(QProcess::nullDevice());
+    note.setStandardOutputFile(QProcess::nullDevice());
+    note.setStandardErrorFile(QProcess::nullDevice());
+    if (!note.startDetached()) {
         say(stderr, QStringLiteral("Pinlet: could not start the note of %1\n").arg(folder));
         return ExitCode::unreachable;
     }
