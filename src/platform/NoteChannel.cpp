@@ -47,14 +47,15 @@ NoteChannel::Claim NoteChannel::claim()
 void NoteChannel::acceptClients()
 {
     while (QLocalSocket *client = m_server->nextPendingConnection()) {
-        if (m_clients >= kMaxClients) {
-            client->abort();
-            client->deleteLater();
-            continue;
+        // A crowd of clients that say nothing must not lock the next start out: the oldest goes.
+        m_clients.removeAll(nullptr);
+        if (m_clients.size() >= kMaxClients) {
+            QLocalSocket *oldest = m_clients.takeFirst();
+            oldest->abort();
+            oldest->deleteLater();
         }
-        ++m_clients;
+        m_clients.append(client);
         client->setReadBufferSize(maxLine + 1);
-        connect(client, &QObject::destroyed, this, [this] { --m_clients; });
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QLocalSocket::readyRead, this, [this, client] { readClient(client); });
         // A client that says nothing in time is let go.

@@ -2,7 +2,9 @@
 
 #include "core/CommandLine.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -58,6 +60,6 @@ private:
     std::unique_ptr<ChannelPlace> m_place;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
-    int m_clients = 0;
+    QList<QPointer<QLocalSocket>> m_clients; // connected, oldest first
     int m_idleTimeout = 2000;
 };
