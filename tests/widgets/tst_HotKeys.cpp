@@ -158,6 +158,50 @@ private slots:
         QVERIFY(Form1->isVisible());
     }
 
+    // What a second start or the command line asks of the running note.
+    void commandsFromOutside_data()
+    {
+        QTest::addColumn<bool>("minimisedBefore");
+        QTest::addColumn<bool>("visibleBefore");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("visibleAfter");
+        const int show = int(NoteCommand::Show), hide = int(NoteCommand::Hide),
+                  toggle = int(NoteCommand::Toggle);
+        QTest::newRow("show a hidden note") << false << false << show << true;
+        QTest::newRow("show a minimised note") << true << true << show << true;
+        QTest::newRow("show a shown note") << false << true << show << true;
+        QTest::newRow("hide") << false << true << hide << false;
+        QTest::newRow("hide a hidden note") << false << false << hide << false;
+        QTest::newRow("toggle a shown note") << false << true << toggle << false;
+        QTest::newRow("toggle a hidden note") << false << false << toggle << true;
+        QTest::newRow("toggle a minimised note") << true << true << toggle << true;
+    }
+    void commandsFromOutside()
+    {
+        QFETCH(bool, minimisedBefore);
+        QFETCH(bool, visibleBefore);
+        QFETCH(int, command);
+        QFETCH(bool, visibleAfter);
+        if (minimisedBefore)
+            Form1->pmSaisyoukaClick();
+        if (!visibleBefore)
+            Form1->hide();
+        Form1->obey(NoteCommand(command));
+        QCOMPARE(Form1->isVisible(), visibleAfter);
+        if (visibleAfter)
+            QVERIFY(!Form1->isMinimized());
+        QCOMPARE(m_windows->boxes.texts.size(), 1); // no second first show
+    }
+
+    void closeFromOutsideSaves()
+    {
+        Form1->Edit1->setText(QStringLiteral("from outside"));
+        QSignalSpy closes(Form1, &TForm1::noteClosed);
+        Form1->obey(NoteCommand::Close);
+        QCOMPARE(closes.size(), 1);
+        QVERIFY(m_windows->settings().contains("text=from outside"));
+    }
+
     void platformBackendWithoutAnXServer()
     {
         // Under the offscreen platform there is no X connection: nothing is down, nothing is
