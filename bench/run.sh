@@ -142,20 +142,21 @@ done
 latency_median=$(median <"$E2E_DIR/latency")
 latency_worst=$(maximum <"$E2E_DIR/latency")
 stop "$pid"
+echo "idle ${idle_cpu}%, typing ${typing_us} us/key, presses wrong ${presses_wrong}:${press_detail}, latency ${latency_median}/${latency_worst} ms" >&2
 
 # The command line: exec of "Pinlet --toggle" to its end, the note acting.
 folder="$E2E_DIR/command"
 e2e_copy_program "$folder"
 e2e_start_note "$folder"
 pid=$E2E_PID
-: >"$E2E_DIR/command"
+: >"$E2E_DIR/command-ms"
 for ((i = 0; i < 20; i++)); do
     t0=$(now_ns)
     "$folder/Pinlet" --toggle
     t1=$(now_ns)
-    echo $(((t1 - t0) / 1000000)) >>"$E2E_DIR/command"
+    echo $(((t1 - t0) / 1000000)) >>"$E2E_DIR/command-ms"
 done
-command_median=$(median <"$E2E_DIR/command")
+command_median=$(median <"$E2E_DIR/command-ms")
 stop "$pid"
 
 tick=$(build-bench/bench/tick_bench | awk '/tick_median_us/ {print $2}')
