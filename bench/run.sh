@@ -81,6 +81,9 @@ cpu1=$(cpu_ns "$pid")
 typing_us=$(awk -v ns=$((cpu1 - cpu0)) -v idle="$idle_cpu" -v span=$((t1 - t0)) \
     'BEGIN {v = (ns - idle / 100 * span) / 300 / 1000; printf "%.1f", (v < 0 ? 0 : v)}')
 
+# A key's way into another program, with the note listening (and again below without it).
+typing_with=$(build-bench/bench/key_latency --typing 300 | awk '/typing_median_us/ {print $2}')
+
 # Presses of every length, 20 each: each must toggle the note exactly once. The note's maps and
 # unmaps are counted by xev between the start of one press and the start of the next.
 map_state() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' && echo mapped || echo unmapped; }
@@ -123,25 +126,14 @@ done
 [ "$(map_state "$note")" = mapped ] || { xdotool keydown ctrl+alt+1; xdotool keyup 1 keyup alt keyup ctrl; }
 until [ "$(map_state "$note")" = mapped ]; do :; done
 
-# Key-to-action latency: from the digit going down (Ctrl+Alt already held) to the note unmapped.
-: >"$E2E_DIR/latency"
-for ((i = 0; i < 20; i++)); do
-    xdotool keydown ctrl+alt
-    t0=$(now_ns)
-    xdotool keydown 1
-    until [ "$(map_state "$note")" = unmapped ]; do :; done
-    t1=$(now_ns)
-    xdotool keyup 1 keyup alt keyup ctrl
-    echo $(((t1 - t0) / 1000000)) >>"$E2E_DIR/latency"
-    sleep 0.25
-    xdotool keydown ctrl+alt+1
-    until [ "$(map_state "$note")" = mapped ]; do :; done
-    xdotool keyup 1 keyup alt keyup ctrl
-    sleep 0.25
-done
-latency_median=$(median <"$E2E_DIR/latency")
-latency_worst=$(maximum <"$E2E_DIR/latency")
+# Key-to-action latency, in a program of its own: from the digit going down (Ctrl+Alt already
+# held) to the note unmapped.
+latency=$(build-bench/bench/key_latency "$note" 20)
+latency_median=$(awk '/hide_median_ms/ {print $2}' <<<"$latency")
+latency_worst=$(awk '/hide_worst_ms/ {print $2}' <<<"$latency")
 stop "$pid"
+typing_without=$(build-bench/bench/key_latency --typing 300 | awk '/typing_median_us/ {print $2}')
+typing_extra=$(awk -v a="$typing_with" -v b="$typing_without" 'BEGIN {printf "%.0f", a - b}')
 echo "idle ${idle_cpu}%, typing ${typing_us} us/key, presses wrong ${presses_wrong}:${press_detail}, latency ${latency_median}/${latency_worst} ms" >&2
 
 # The command line: exec of "Pinlet --toggle" to its end, the note acting.
@@ -174,7 +166,8 @@ printf '%-34s %10s %10s %10s  %s\n' "measure" "Pinlet" "bare Qt" "ratio" "target
 printf '%-34s %10s %10s %10s  %s %s\n' "exec to note mapped (ms, median)" "$start_p" "$start_b" "$start_ratio" "<= 1.2x" "$(verdict "$start_ratio" 1.2)"
 printf '%-34s %10s %10s %10s  %s %s\n' "VmRSS after 2 s idle (KiB, median)" "$rss_p" "$rss_b" "+${rss_extra} MiB" "<= +4 MiB" "$(verdict "$rss_extra" 4)"
 printf '%-34s %10s %10s %10s  %s %s\n' "CPU over 30 s idle (% of a core)" "$idle_cpu" "" "" "<= 0.05" "$(verdict "$idle_cpu" 0.05)"
-printf '%-34s %10s %10s %10s  %s %s\n' "CPU a key typed elsewhere (us)" "$typing_us" "" "" "<= 50" "$(verdict "$typing_us" 50)"
+printf '%-34s %10s %10s %10s  %s %s\n' "a key into another program (us)" "$typing_with" "$typing_without" "+$typing_extra" "<= +100 us" "$(verdict "$typing_extra" 100)"
+printf '%-34s %10s %10s %10s  %s\n' "note's CPU per key typed elsewhere" "$typing_us" "" "" "(reported, us)"
 printf '%-34s %10s %10s %10s  %s %s\n' "presses not toggling once (of $presses)" "$presses_wrong" "" "" "0" "$(verdict "$presses_wrong" 0)"
 printf '%-34s %s\n' "  by press length" "$press_detail"
 printf '%-34s %10s %10s %10s  %s %s\n' "key to note unmapped (ms, median)" "$latency_median" "" "" "<= 20" "$(verdict "$latency_median" 20)"

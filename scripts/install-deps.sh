@@ -15,6 +15,7 @@ if [ "${1:-}" = "--test" ]; then
         clang clang-format libclang-rt-14-dev # the sanitizer build, formatting check, fuzzers
         xvfb openbox xdotool x11-utils wmctrl xclip # X server, window manager, input, clipboard
         imagemagick                           # screenshots and pixel colours
+        libxtst-dev                           # the benchmark's key presses (XTEST)
         xauth procps
     )
 fi
