@@ -9,7 +9,6 @@
 #include <X11/keysym.h>
 
 #include <array>
-#include <bitset>
 #include <vector>
 
 namespace
