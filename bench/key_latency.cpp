@@ -58,8 +58,8 @@ double median(std::vector<double> v)
 // percentile of their delivery, in microseconds.
 int typing(Display *display, int keys)
 {
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100,
-                                              100, 0, 0, 0);
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
     XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
     XMapRaised(display, window);
     if (!waitFor(display, window, MapNotify))
@@ -124,7 +124,8 @@ int main(int argc, char **argv)
             key(display, XK_Control_L, false);
             XSync(display, False);
             if (!seen) {
-                std::fprintf(stderr, "the note did not %s\n", type == UnmapNotify ? "hide" : "show");
+                std::fprintf(stderr, "the note did not %s\n",
+                             type == UnmapNotify ? "hide" : "show");
                 return 1;
             }
             (type == UnmapNotify ? hide : show).push_back(ms);
