@@ -62,6 +62,7 @@ folder="$E2E_DIR/idle"
 e2e_copy_program "$folder"
 e2e_start_note "$folder"
 pid=$E2E_PID
+note=$E2E_NOTE
 sleep 2
 e2e_other_window # the note's caret does not blink while another program has the focus
 sleep 1
@@ -70,23 +71,84 @@ sleep 30
 cpu1=$(cpu_ns "$pid")
 idle_cpu=$(awk -v ns=$((cpu1 - cpu0)) 'BEGIN {printf "%.3f", 100 * ns / 30e9}')
 
-# Key-to-action latency: from the key going down to the note unmapped.
-: >"$E2E_DIR/latency"
+# Keys typed into another program: the note's CPU time for 300 keys, against as long idle.
+xdotool windowactivate --sync "$E2E_OTHER" 2>/dev/null
+cpu0=$(cpu_ns "$pid")
+t0=$(now_ns)
+xdotool key --delay 20 $(printf 'a %.0s' $(seq 300))
+t1=$(now_ns)
+cpu1=$(cpu_ns "$pid")
+typing_us=$(awk -v ns=$((cpu1 - cpu0)) -v idle="$idle_cpu" -v span=$((t1 - t0)) \
+    'BEGIN {v = (ns - idle / 100 * span) / 300 / 1000; printf "%.1f", (v < 0 ? 0 : v)}')
+
+# A key's way into another program, with the note listening (and again below without it).
+typing_with=$(build-bench/bench/key_latency --typing 300 | awk '/typing_median_us/ {print $2}')
+
+# Presses of every length, 20 each: each must toggle the note exactly once. The note's maps and
+# unmaps are counted by xev between the start of one press and the start of the next.
+map_state() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' && echo mapped || echo unmapped; }
+xev -id "$note" -event structure -event property >"$E2E_DIR/xev.log" 2>&1 &
+xev_pid=$!
+until xprop -id "$note" -f PINLET_BENCH 8s -set PINLET_BENCH ready && grep -q PINLET_BENCH "$E2E_DIR/xev.log"; do sleep 0.05; done
+flips() { grep -c -E '^(MapNotify|UnmapNotify) event' "$E2E_DIR/xev.log" || true; }
+lengths="40 100 150 250 350 500 700"
+declare -A wrong
+for ms in $lengths; do wrong[$ms]=0; done
+presses=0
+last_ms=""
+before=$(flips)
+for ((round = 0; round < 20; round++)); do
+    for ms in $lengths; do
+        now_flips=$(flips)
+        if [ -n "$last_ms" ] && [ $((now_flips - before)) -ne 1 ]; then
+            wrong[$last_ms]=$((${wrong[$last_ms]} + 1))
+        fi
+        before=$now_flips
+        was=$(map_state "$note")
+        xdotool keydown ctrl+alt+1
+        sleep "$(awk -v ms="$ms" 'BEGIN {print ms / 1000}')"
+        xdotool keyup 1 keyup alt keyup ctrl
+        presses=$((presses + 1))
+        last_ms=$ms
+        # Wait (at most 2 s) for the flip, so that the next press starts from a settled note.
+        for ((i = 0; i < 100; i++)); do [ "$(map_state "$note")" != "$was" ] && break; sleep 0.02; done
+    done
+done
+sleep 1 # the last press's flips, if any, have come
+[ $(($(flips) - before)) -eq 1 ] || wrong[$last_ms]=$((${wrong[$last_ms]} + 1))
+kill "$xev_pid" 2>/dev/null
+presses_wrong=0
+press_detail=""
+for ms in $lengths; do
+    presses_wrong=$((presses_wrong + ${wrong[$ms]}))
+    press_detail="$press_detail ${ms}ms:${wrong[$ms]}"
+done
+[ "$(map_state "$note")" = mapped ] || { xdotool keydown ctrl+alt+1; xdotool keyup 1 keyup alt keyup ctrl; }
+until [ "$(map_state "$note")" = mapped ]; do :; done
+
+# Key-to-action latency, in a program of its own: from the digit going down (Ctrl+Alt already
+# held) to the note unmapped.
+latency=$(build-bench/bench/key_latency "$note" 20)
+latency_median=$(awk '/hide_median_ms/ {print $2}' <<<"$latency")
+latency_worst=$(awk '/hide_worst_ms/ {print $2}' <<<"$latency")
+stop "$pid"
+typing_without=$(build-bench/bench/key_latency --typing 300 | awk '/typing_median_us/ {print $2}')
+typing_extra=$(awk -v a="$typing_with" -v b="$typing_without" 'BEGIN {printf "%.0f", a - b}')
+echo "idle ${idle_cpu}%, typing ${typing_us} us/key, presses wrong ${presses_wrong}:${press_detail}, latency ${latency_median}/${latency_worst} ms" >&2
+
+# The command line: exec of "Pinlet --toggle" to its end, the note acting.
+folder="$E2E_DIR/command"
+e2e_copy_program "$folder"
+e2e_start_note "$folder"
+pid=$E2E_PID
+: >"$E2E_DIR/command-ms"
 for ((i = 0; i < 20; i++)); do
     t0=$(now_ns)
-    xdotool keydown ctrl+alt+1
-    until ! xwininfo -id "$E2E_NOTE" | grep -q IsViewable; do :; done
+    "$folder/Pinlet" --toggle
     t1=$(now_ns)
-    xdotool keyup ctrl+alt+1
-    echo $(((t1 - t0) / 1000000)) >>"$E2E_DIR/latency"
-    sleep 0.25
-    xdotool keydown ctrl+alt+1
-    until xwininfo -id "$E2E_NOTE" | grep -q IsViewable; do :; done
-    xdotool keyup ctrl+alt+1
-    sleep 0.25
+    echo $(((t1 - t0) / 1000000)) >>"$E2E_DIR/command-ms"
 done
-latency_median=$(median <"$E2E_DIR/latency")
-latency_worst=$(maximum <"$E2E_DIR/latency")
+command_median=$(median <"$E2E_DIR/command-ms")
 stop "$pid"
 
 tick=$(build-bench/bench/tick_bench | awk '/tick_median_us/ {print $2}')
@@ -103,10 +165,15 @@ echo "Pinlet against a bare Qt program, $runs alternating runs, $(nproc) cores, 
 printf '%-34s %10s %10s %10s  %s\n' "measure" "Pinlet" "bare Qt" "ratio" "target"
 printf '%-34s %10s %10s %10s  %s %s\n' "exec to note mapped (ms, median)" "$start_p" "$start_b" "$start_ratio" "<= 1.2x" "$(verdict "$start_ratio" 1.2)"
 printf '%-34s %10s %10s %10s  %s %s\n' "VmRSS after 2 s idle (KiB, median)" "$rss_p" "$rss_b" "+${rss_extra} MiB" "<= +4 MiB" "$(verdict "$rss_extra" 4)"
-printf '%-34s %10s %10s %10s  %s %s\n' "CPU over 30 s idle (% of a core)" "$idle_cpu" "" "" "<= 0.2" "$(verdict "$idle_cpu" 0.2)"
-printf '%-34s %10s %10s %10s  %s %s\n' "key to note unmapped (ms, median)" "$latency_median" "" "" "<= 110" "$(verdict "$latency_median" 110)"
-printf '%-34s %10s %10s %10s  %s %s\n' "key to note unmapped (ms, worst)" "$latency_worst" "" "" "<= 200" "$(verdict "$latency_worst" 200)"
-printf '%-34s %10s %10s %10s  %s %s\n' "one tick, Ctrl up (us, median)" "$tick" "" "" "<= 50" "$(verdict "$tick" 50)"
+printf '%-34s %10s %10s %10s  %s %s\n' "CPU over 30 s idle (% of a core)" "$idle_cpu" "" "" "<= 0.05" "$(verdict "$idle_cpu" 0.05)"
+printf '%-34s %10s %10s %10s  %s %s\n' "a key into another program (us)" "$typing_with" "$typing_without" "+$typing_extra" "<= +100 us" "$(verdict "$typing_extra" 100)"
+printf '%-34s %10s %10s %10s  %s\n' "note's CPU per key typed elsewhere" "$typing_us" "" "" "(reported, us)"
+printf '%-34s %10s %10s %10s  %s %s\n' "presses not toggling once (of $presses)" "$presses_wrong" "" "" "0" "$(verdict "$presses_wrong" 0)"
+printf '%-34s %s\n' "  by press length" "$press_detail"
+printf '%-34s %10s %10s %10s  %s %s\n' "key to note unmapped (ms, median)" "$latency_median" "" "" "<= 20" "$(verdict "$latency_median" 20)"
+printf '%-34s %10s %10s %10s  %s\n' "key to note unmapped (ms, worst)" "$latency_worst" "" "" "(reported)"
+printf '%-34s %10s %10s %10s  %s\n' "Pinlet --toggle, exec to end (ms)" "$command_median" "" "" "(reported)"
+printf '%-34s %10s %10s %10s  %s %s\n' "one polled look, Ctrl up (us)" "$tick" "" "" "<= 50" "$(verdict "$tick" 50)"
 printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line, set+paint (ms)" "$long_set" "" "" "<= 100" "$(verdict "$long_set" 100)"
 printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line, key+paint (ms, worst)" "$long_key" "" "" "<= 50" "$(verdict "$long_key" 50)"
 exit 0 # the verdicts above are the result; the run itself succeeded

@@ -1,5 +1,6 @@
-// One tick of the key polling while Ctrl is up, as the note's timer runs it: the platform's
-// key query and the tick's decision. Prints the median and the 99th percentile in microseconds.
+// One look at the hot keys while Ctrl is up, as the note's polling runs it where the platform
+// does not report key changes: the platform's key query and the once-per-press decision. Prints
+// the median and the 99th percentile in microseconds.
 #include "core/HotKeyTick.h"
 #include "platform/KeyState.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const auto keys = createKeyState();
+    HotKeyPresses presses;
     std::vector<qint64> nanoseconds;
     constexpr int kTicks = 5000;
     nanoseconds.reserve(kTicks);
@@ -22,7 +24,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const HotKeyTick tick =
-            decideHotKeyTick([&keys](quint16 key) { return keys->isDown(key); }, 0x31, 0x58);
+            presses.decide([&keys](quint16 key) { return keys->look(key); }, 0x31, 0x58);
         nanoseconds.push_back(timer.nsecsElapsed());
         acted += tick.toggle || tick.close;
     }

@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libx11-dev libgl-dev
+    libxi-dev # XInput 2 raw key events: the hot keys act the moment a key goes down
     fonts-morisawa-bizud-gothic # the note's typeface, "BIZ UDPGothic"
 )
 if [ "${1:-}" = "--test" ]; then
@@ -14,6 +15,7 @@ if [ "${1:-}" = "--test" ]; then
         clang clang-format libclang-rt-14-dev # the sanitizer build, formatting check, fuzzers
         xvfb openbox xdotool x11-utils wmctrl xclip # X server, window manager, input, clipboard
         imagemagick                           # screenshots and pixel colours
+        libxtst-dev                           # the benchmark's key presses (XTEST)
         xauth procps
         # Real clients of the e2e tier: a screen reader's AT-SPI client on the system's Python
         # (its own session bus from dbus-daemon), and a Japanese input method with its Qt 6

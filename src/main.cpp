@@ -1,6 +1,8 @@
 // Pinlet: a one-line sticky note that stays on top of the desktop.
 #include "platform/CloseRequests.h"
+#include "platform/NoteChannel.h"
 #include "platform/PlatformChoice.h"
+#include "ui/NoteStart.h"
 #include "ui/PinletApplication.h"
 #include "ui/SessionEnd.h"
 #include "ui/TForm1.h"
@@ -12,6 +14,8 @@
 
 int main(int argc, char **argv)
 {
+    if (const auto exitCode = runCommandLine(argc, argv))
+        return *exitCode;
     choosePlatformBeforeStart();
     PinletApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Pinlet"));
@@ -23,6 +27,11 @@ int main(int argc, char **argv)
     // The program ends when the note closes, even with the settings or about window open.
     app.setQuitOnLastWindowClosed(false);
 
+    // One note per folder: a second start brings up the running one and ends.
+    NoteChannel channel(noteSettingsPath());
+    if (const auto exitCode = handOverToRunningNote(channel))
+        return *exitCode;
+
     // The three windows, in this order; only the note is shown, as soon as it exists: its window
     // is on the screen while the other two are built. Its first-show sequence runs from the event
     // loop, once all three exist.
@@ -31,6 +40,7 @@ int main(int argc, char **argv)
     TForm2 form2;
     TForm3 form3;
     QObject::connect(&form1, &TForm1::noteClosed, &app, &QCoreApplication::quit);
+    QObject::connect(&channel, &NoteChannel::commandReceived, &form1, &TForm1::obey);
 
     // Every other ending takes the note's close path, which saves the settings file.
     watchCloseRequests(&app, [&form1] { form1.close(); });

@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "BringBack.h"
 #include "ErrorBox.h"
 #include "Forms.h"
 #include "TForm2.h"
@@ -216,8 +217,5 @@ void TForm1::Timer2Timer()
 
 void TForm1::showToolWindow(QWidget *window)
 {
-    if (!window->isVisible())
-        window->show();
-    window->raise();
-    window->activateWindow();
+    bringBack(window);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CommandLine.h"
+#include "core/HotKeyTick.h"
 #include "core/NoteSettings.h"
 
 #include <QPointF>
@@ -87,6 +89,12 @@ public:
     void DynamicMenuItemClick(QAction *item); // a digit chosen in that submenu
     void hintHenkoHyoj(const QString &num);   // the chosen digit into the tooltip
     void setKeyState(std::unique_ptr<KeyState> keyState);
+    // What the show/hide key does, also asked for from outside (a second start, the command line).
+    void toggleNote();
+    // Shown, restored when minimised, in front and active.
+    void showNote();
+    // What a second start or the command line asks for.
+    void obey(NoteCommand command);
 
     // Mouse gestures.
     void Edit1MouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, float X);
@@ -128,7 +136,13 @@ private:
     bool m_settingsUnread = false;
     // A close is under way (it may wait in its error box).
     bool m_closeInProgress = false;
+    void lookAtHotKeys();
+    void watchHotKeys();
+
     std::unique_ptr<KeyState> m_keyState;
+    HotKeyPresses m_hotKeyPresses;
+    bool m_listeningTried = false; // whether the platform reports key changes is found out once
+    bool m_listening = false;      // it does, and the hot keys are on: nothing polls
     QTimer *m_autosaveTimer;
     // What the settings file holds as far as this run knows: read at the first show, then
     // whatever was last saved.

@@ -1,9 +1,11 @@
-// The show/hide and close keys, polled every 100 ms, and the menu that sets them.
+// The show/hide and close keys, and the menu that sets them. Where the platform reports every key
+// change, each change is looked at as it happens and nothing polls; elsewhere the keys are polled
+// every 100 ms.
 #include "TForm1.h"
 
+#include "BringBack.h"
 #include "Forms.h"
 #include "core/HintText.h"
-#include "core/HotKeyTick.h"
 #include "noteedit/NoteEdit.h"
 #include "platform/KeyState.h"
 
@@ -12,32 +14,84 @@
 
 void TForm1::setKeyState(std::unique_ptr<KeyState> keyState)
 {
+    if (m_keyState)
+        m_keyState->stopListening();
     m_keyState = std::move(keyState);
+    m_listeningTried = false;
+    m_listening = false;
+    m_hotKeyPresses.forget();
 }
 
 void TForm1::tmKiiOnOffTimer()
 {
-    KeyState &keys = *m_keyState;
-    const HotKeyTick tick = decideHotKeyTick([&keys](quint16 key) { return keys.isDown(key); },
-                                             note.keyCodes[0], note.keyCodes[4]);
-    if (tick.toggle) {
-        if (isVisible()) {
-            hide();
-        } else {
-            show();
-            raise();
-            activateWindow();
-        }
+    // The first tick finds out whether the platform reports key changes rather than at start-up,
+    // which it would only slow down.
+    if (!m_listeningTried) {
+        m_listeningTried = true;
+        watchHotKeys();
     }
+    lookAtHotKeys();
+}
+
+void TForm1::lookAtHotKeys()
+{
+    KeyState &keys = *m_keyState;
+    const HotKeyTick tick = m_hotKeyPresses.decide([&keys](quint16 key) { return keys.look(key); },
+                                                   note.keyCodes[0], note.keyCodes[4]);
+    if (tick.toggle)
+        toggleNote();
     if (tick.close)
         close();
+}
+
+// Listens where the platform can tell of key changes, else polls.
+void TForm1::watchHotKeys()
+{
+    m_listening = m_keyState->startListening([this] { lookAtHotKeys(); });
+    if (m_listening)
+        tmKiiOnOff->stop();
+    else if (!tmKiiOnOff->isActive())
+        tmKiiOnOff->start();
+}
+
+void TForm1::toggleNote()
+{
+    if (isVisible() && !isMinimized())
+        hide();
+    else
+        showNote();
+}
+
+void TForm1::showNote()
+{
+    bringBack(this);
+}
+
+void TForm1::obey(NoteCommand command)
+{
+    switch (command) {
+    case NoteCommand::Show:
+        showNote();
+        break;
+    case NoteCommand::Hide:
+        hide();
+        break;
+    case NoteCommand::Toggle:
+        toggleNote();
+        break;
+    case NoteCommand::Close:
+        close();
+        break;
+    }
 }
 
 void TForm1::pmSubKiiOnClick()
 {
     pmSubKiiOn->setChecked(true);
     pmSubKiiOff->setChecked(false);
-    if (!tmKiiOnOff->isActive())
+    if (m_listeningTried)
+        watchHotKeys();
+    else if (!tmKiiOnOff->isActive())
         tmKiiOnOff->start();
 }
 
@@ -46,6 +100,8 @@ void TForm1::pmSubKiiOffClick()
     pmSubKiiOn->setChecked(false);
     pmSubKiiOff->setChecked(true);
     tmKiiOnOff->stop();
+    m_keyState->stopListening();
+    m_listening = false;
 }
 
 void TForm1::pmNumSetting()

@@ -26,13 +26,27 @@
 class FakeKeyState : public KeyState
 {
 public:
-    bool isDown(quint16 virtualKey) override
+    KeyLook look(quint16 virtualKey) override
     {
         ++queries;
-        return down.contains(virtualKey);
+        KeyLook key;
+        key.down = down.contains(virtualKey);
+        key.pressed = pressed.remove(virtualKey);
+        return key;
     }
+    bool startListening(std::function<void()> onChange) override
+    {
+        if (canListen)
+            changed = std::move(onChange);
+        return canListen;
+    }
+    void stopListening() override { changed = nullptr; }
+
     QSet<quint16> down;
+    QSet<quint16> pressed; // went down since the key was last looked at
     int queries = 0;
+    bool canListen = false;        // reports key changes as they happen, like XInput 2
+    std::function<void()> changed; // set while listened to
 };
 
 // Closes every message box with its OK button as soon as it shows, noting its text. A hook may

@@ -43,10 +43,15 @@ private slots:
         QFETCH(bool, closed);
         Form1->pmSelectNum->actions()[toggleItem]->trigger();
         QSignalSpy closes(Form1, &TForm1::noteClosed);
+        // Whether the note was shown when it closed: the toggle comes first.
+        bool visibleAtClose = true;
+        connect(Form1, &TForm1::noteClosed, this,
+                [&visibleAtClose] { visibleAtClose = Form1->isVisible(); });
         m_windows->keys->down = down;
         Form1->tmKiiOnOffTimer();
         if (closed) {
             QCOMPARE(closes.size(), 1);
+            QCOMPARE(visibleAtClose, visibleAfter);
             QVERIFY(!m_windows->settings().isEmpty());
             return;
         }
@@ -54,23 +59,157 @@ private slots:
         QCOMPARE(Form1->isVisible(), visibleAfter);
     }
 
-    void heldKeysFlipAtEveryTick()
+    void heldKeysActOnce()
     {
         m_windows->keys->down = {0x11, 0x12, 0x31};
         Form1->tmKiiOnOffTimer();
         QVERIFY(!Form1->isVisible());
+        for (int i = 0; i < 5; ++i)
+            Form1->tmKiiOnOffTimer();
+        QVERIFY(!Form1->isVisible());
+        // Let go of the digit and press it again: shown, with no second first show.
+        m_windows->keys->down = {0x11, 0x12};
+        Form1->tmKiiOnOffTimer();
+        m_windows->keys->down = {0x11, 0x12, 0x31};
         Form1->tmKiiOnOffTimer();
         QVERIFY(Form1->isVisible());
-        QCOMPARE(m_windows->boxes.texts.size(), 1); // showing again repeats no first show
+        QCOMPARE(m_windows->boxes.texts.size(), 1);
         QCOMPARE(Form1->pmSelectNum->actions().size(), 5);
+    }
+
+    void tapBetweenTwoPollsActsOnce()
+    {
+        m_windows->keys->pressed = {0x11, 0x12, 0x31};
+        Form1->tmKiiOnOffTimer();
+        QVERIFY(!Form1->isVisible());
+        Form1->tmKiiOnOffTimer();
+        QVERIFY(!Form1->isVisible());
+    }
+
+    // After the menu's minimise the show/hide key brings the note back restored and active.
+    void minimisedNoteComesBack()
+    {
+        Form1->pmSaisyoukaClick();
+        QVERIFY(Form1->isMinimized());
+        m_windows->keys->down = {0x11, 0x12, 0x31};
+        Form1->tmKiiOnOffTimer();
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!Form1->isMinimized());
+        // The next press hides it.
+        m_windows->keys->down.clear();
+        Form1->tmKiiOnOffTimer();
+        m_windows->keys->down = {0x11, 0x12, 0x31};
+        Form1->tmKiiOnOffTimer();
+        QVERIFY(!Form1->isVisible());
+    }
+
+    void minimisedToolWindowsComeBack_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("settings") << "pmSizeForm"
+                                  << "Form2";
+        QTest::newRow("about") << "pmAbout"
+                               << "Form3";
+    }
+    void minimisedToolWindowsComeBack()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        auto *action = Form1->findChild<QAction *>(item);
+        QVERIFY(action);
+        action->trigger();
+        QWidget *tool = window == u"Form2" ? static_cast<QWidget *>(Form2) : Form3;
+        QVERIFY(tool->isVisible());
+        tool->setWindowState(tool->windowState() | Qt::WindowMinimized);
+        QVERIFY(tool->isMinimized());
+        action->trigger();
+        QVERIFY(tool->isVisible());
+        QVERIFY(!tool->isMinimized());
+        tool->hide();
+    }
+
+    // Where the platform reports key changes, the first tick switches to listening: nothing
+    // polls, each change is looked at as it comes, and the menu switches the listening.
+    void listeningBackend()
+    {
+        m_windows->keys->canListen = true;
+        Form1->tmKiiOnOff->start();
+        Form1->tmKiiOnOffTimer();
+        QVERIFY(m_windows->keys->changed);
+        QVERIFY(!Form1->tmKiiOnOff->isActive());
+        m_windows->keys->down = {0x11, 0x12, 0x31};
+        m_windows->keys->changed();
+        QVERIFY(!Form1->isVisible());
+
+        Form1->pmSubKiiOff->trigger();
+        QVERIFY(!m_windows->keys->changed);
+        QVERIFY(!Form1->tmKiiOnOff->isActive());
+        Form1->pmSubKiiOn->trigger();
+        QVERIFY(m_windows->keys->changed);
+        QVERIFY(!Form1->tmKiiOnOff->isActive());
+        // Still held when the monitoring came back: nothing until it is pressed again.
+        m_windows->keys->changed();
+        QVERIFY(!Form1->isVisible());
+        m_windows->keys->down = {0x11, 0x12};
+        m_windows->keys->changed();
+        m_windows->keys->down = {0x11, 0x12, 0x31};
+        m_windows->keys->changed();
+        QVERIFY(Form1->isVisible());
+    }
+
+    // What a second start or the command line asks of the running note.
+    void commandsFromOutside_data()
+    {
+        QTest::addColumn<bool>("minimisedBefore");
+        QTest::addColumn<bool>("visibleBefore");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("visibleAfter");
+        const int show = int(NoteCommand::Show), hide = int(NoteCommand::Hide),
+                  toggle = int(NoteCommand::Toggle);
+        QTest::newRow("show a hidden note") << false << false << show << true;
+        QTest::newRow("show a minimised note") << true << true << show << true;
+        QTest::newRow("show a shown note") << false << true << show << true;
+        QTest::newRow("hide") << false << true << hide << false;
+        QTest::newRow("hide a hidden note") << false << false << hide << false;
+        QTest::newRow("toggle a shown note") << false << true << toggle << false;
+        QTest::newRow("toggle a hidden note") << false << false << toggle << true;
+        QTest::newRow("toggle a minimised note") << true << true << toggle << true;
+    }
+    void commandsFromOutside()
+    {
+        QFETCH(bool, minimisedBefore);
+        QFETCH(bool, visibleBefore);
+        QFETCH(int, command);
+        QFETCH(bool, visibleAfter);
+        if (minimisedBefore)
+            Form1->pmSaisyoukaClick();
+        if (!visibleBefore)
+            Form1->hide();
+        Form1->obey(NoteCommand(command));
+        QCOMPARE(Form1->isVisible(), visibleAfter);
+        if (visibleAfter)
+            QVERIFY(!Form1->isMinimized());
+        QCOMPARE(m_windows->boxes.texts.size(), 1); // no second first show
+    }
+
+    void closeFromOutsideSaves()
+    {
+        Form1->Edit1->setText(QStringLiteral("from outside"));
+        QSignalSpy closes(Form1, &TForm1::noteClosed);
+        Form1->obey(NoteCommand::Close);
+        QCOMPARE(closes.size(), 1);
+        QVERIFY(m_windows->settings().contains("text=from outside"));
     }
 
     void platformBackendWithoutAnXServer()
     {
-        // Under the offscreen platform there is no X connection: nothing is down, nothing breaks.
+        // Under the offscreen platform there is no X connection: nothing is down, nothing is
+        // listened to, nothing breaks.
         const auto keys = createKeyState();
         for (quint16 key : {0x11, 0x12, 0x31, 0x35, 0x41, 0x58})
-            QVERIFY(!keys->isDown(key));
+            QCOMPARE(keys->look(key), KeyLook{});
+        QVERIFY(!keys->startListening([] {}));
     }
 
     void ctrlUpCostsOneQuery()

@@ -7,7 +7,7 @@ namespace
 class NullKeyState final : public KeyState
 {
 public:
-    bool isDown(quint16) override { return false; }
+    KeyLook look(quint16) override { return {}; }
 };
 
 } // namespace

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-ProgramFolder programFolder()
+namespace
+{
+
+ProgramFolder findProgramFolder()
 {
     const QString fallback = QCoreApplication::applicationDirPath();
     char buffer[PATH_MAX];
@@ -27,4 +30,13 @@ ProgramFolder programFolder()
     if (descriptor < 0)
         return {decoded, decoded};
     return {QStringLiteral("/proc/self/fd/%1").arg(descriptor), decoded};
+}
+
+} // namespace
+
+// Found once: the folder's descriptor, where one is needed, is opened once for the whole run.
+ProgramFolder programFolder()
+{
+    static const ProgramFolder folder = findProgramFolder();
+    return folder;
 }

@@ -1,4 +1,5 @@
 #include "../KeyState.h"
+#include "X11RawKeys.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -6,10 +7,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <xcb/xcb.h>
 
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -18,12 +17,14 @@ namespace
 // The core protocol's MappingNotify: the keyboard mapping changed.
 constexpr quint8 kMappingNotify = 34;
 
-// Reads the whole keyboard with one QueryKeymap request (XQueryKeymap's) per key asked about.
-// The requests go over a connection of their own, opened once, at the first query: on the
-// application's connection every reply would also wake Qt's event-reader thread, which costs
-// more than the query itself. The keycodes that stand for each virtual key are worked out once,
-// and again after the keyboard mapping changes. Without Qt's X11 platform (offscreen, say)
-// nothing is ever down.
+// Raw key events from XInput 2 where the server has it: each key going down or up wakes the hot
+// keys at once, and an idle note asks the server nothing. Where it has not, the keyboard is read
+// with one QueryKeymap request per key asked about. Both go over a connection of their own,
+// opened at the first look or the first listening rather than at start-up, which it would only
+// slow down: on the application's connection every reply and event would also wake Qt's
+// event-reader thread. The keycodes that stand for each virtual key are worked out once, and
+// again after the keyboard mapping changes. Without Qt's X11 platform (offscreen, say) nothing is
+// ever down.
 class X11KeyState final : public KeyState, public QAbstractNativeEventFilter
 {
 public:
@@ -38,34 +39,60 @@ public:
     }
     ~X11KeyState() override
     {
-        if (!m_display)
-            return;
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeNativeEventFilter(this);
+        m_raw.reset();
         if (m_queries)
-            xcb_disconnect(m_queries);
+            XCloseDisplay(m_queries);
+        if (m_display && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
-    bool isDown(quint16 virtualKey) override
+    KeyLook look(quint16 virtualKey) override
     {
         if (!m_display || virtualKey >= m_keycodes.size())
-            return false;
+            return {};
         if (m_mapDirty)
             rebuildKeycodes();
-        if (!m_queries && !connectForQueries())
-            return false;
         const auto &codes = m_keycodes[virtualKey];
         if (codes.empty())
-            return false;
-        xcb_query_keymap_reply_t *reply =
-            xcb_query_keymap_reply(m_queries, xcb_query_keymap(m_queries), nullptr);
-        if (!reply)
-            return false;
-        bool down = false;
+            return {};
+        KeyLook key;
+        if (m_raw) {
+            for (const KeyCode code : codes)
+                key.down = key.down || m_raw->isDown(code);
+            return key;
+        }
+        if (!m_queries && !connectForQueries())
+            return {};
+        char keys[32];
+        XQueryKeymap(m_queries, keys);
+        // Nothing is selected on this connection, but MappingNotify comes to every client.
+        while (XQLength(m_queries) > 0) {
+            XEvent event;
+            XNextEvent(m_queries, &event);
+        }
         for (const KeyCode code : codes)
-            down = down || (reply->keys[code / 8] & (1 << (code % 8)));
-        std::free(reply);
-        return down;
+            key.down = key.down || (keys[code / 8] & (1 << (code % 8)));
+        return key;
+    }
+
+    bool startListening(std::function<void()> changed) override
+    {
+        if (!m_display)
+            return false;
+        if (!m_raw && !m_noRawKeys) {
+            m_raw = X11RawKeys::open(DisplayString(m_display));
+            m_noRawKeys = !m_raw;
+        }
+        if (!m_raw)
+            return false;
+        m_raw->start(std::move(changed));
+        return true;
+    }
+
+    void stopListening() override
+    {
+        if (m_raw)
+            m_raw->stop();
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
@@ -79,17 +106,12 @@ public:
     }
 
 private:
-    // Opened at the first query rather than at start-up, which it would only slow down.
     bool connectForQueries()
     {
-        xcb_connection_t *queries = xcb_connect(DisplayString(m_display), nullptr);
-        if (xcb_connection_has_error(queries)) {
-            xcb_disconnect(queries);
+        m_queries = XOpenDisplay(DisplayString(m_display));
+        if (!m_queries)
             m_display = nullptr; // no key state to be had: nothing is ever down
-            return false;
-        }
-        m_queries = queries;
-        return true;
+        return m_queries != nullptr;
     }
 
     void addKeysym(quint16 virtualKey, KeySym keysym)
@@ -118,8 +140,10 @@ private:
         m_mapDirty = false;
     }
 
-    Display *m_display = nullptr;          // the application's: for the keyboard mapping
-    xcb_connection_t *m_queries = nullptr; // ours: for the key state
+    Display *m_display = nullptr; // the application's: for the keyboard mapping
+    Display *m_queries = nullptr; // ours, where the keys are polled
+    std::unique_ptr<X11RawKeys> m_raw;
+    bool m_noRawKeys = false; // the server has no XInput 2: poll
     bool m_mapDirty = true;
     std::array<std::vector<KeyCode>, 0x5B> m_keycodes;
 };

@@ -1,0 +1,82 @@
+#include "CommandLine.h"
+
+#include <array>
+#include <utility>
+
+namespace
+{
+const std::array<std::pair<NoteCommand, const char *>, 4> kWords{{
+    {NoteCommand::Show, "show"},
+    {NoteCommand::Hide, "hide"},
+    {NoteCommand::Toggle, "toggle"},
+    {NoteCommand::Close, "close"},
+}};
+} // namespace
+
+QByteArray noteCommandWord(NoteCommand command)
+{
+    for (const auto &[known, word] : kWords) {
+        if (known == command)
+            return QByteArray(word);
+    }
+    return QByteArray();
+}
+
+std::optional<NoteCommand> noteCommandFromWord(const QByteArray &word)
+{
+    for (const auto &[command, known] : kWords) {
+        if (word == known)
+            return command;
+    }
+    return std::nullopt;
+}
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    CommandLine line;
+    if (arguments.isEmpty())
+        return line;
+    if (arguments.size() > 1) {
+        line.kind = CommandLine::Kind::Error;
+        line.error = QStringLiteral("one option at a time: %1").arg(arguments.join(u' '));
+        return line;
+    }
+    const QString &argument = arguments.first();
+    if (argument == u"--help" || argument == u"-h") {
+        line.kind = CommandLine::Kind::Help;
+        return line;
+    }
+    if (argument.startsWith(u"--")) {
+        if (const auto command = noteCommandFromWord(argument.mid(2).toUtf8())) {
+            line.kind = CommandLine::Kind::Command;
+            line.command = *command;
+            return line;
+        }
+    }
+    line.kind = CommandLine::Kind::Error;
+    line.error = QStringLiteral("unknown option: %1").arg(argument);
+    return line;
+}
+
+QString commandLineHelp()
+{
+    return QStringLiteral(
+        "Usage: Pinlet [--show | --hide | --toggle | --close | --help]\n"
+        "\n"
+        "Without an option Pinlet shows its note; when the note of this program's folder is\n"
+        "already running, that note is shown, raised and activated instead.\n"
+        "The options act on the note running from the folder of this program file and return\n"
+        "at once:\n"
+        "  --show     show the note, restored and active (starts it when none runs)\n"
+        "  --hide     hide the note\n"
+        "  --toggle   hide the note when it is shown, else show it (starts it when none runs)\n"
+        "  --close    close the note; its settings are saved\n"
+        "  --help     print this text\n"
+        "\n"
+        "Exit codes:\n"
+        "  0  done, or a note was started\n"
+        "  1  --hide or --close: no note runs from this folder, nothing done\n"
+        "  2  unknown option\n"
+        "  3  the note of this folder did not answer, or the user's runtime folder is not\n"
+        "     private\n");
+}

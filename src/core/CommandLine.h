@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What a running note can be asked to do from outside: by a second start from its folder or by
+// the command line.
+enum class NoteCommand { Show, Hide, Toggle, Close };
+
+// The words of the channel between a start and the running note, one a line.
+QByteArray noteCommandWord(NoteCommand command);
+std::optional<NoteCommand> noteCommandFromWord(const QByteArray &word);
+
+// The program's command line.
+struct CommandLine {
+    enum class Kind {
+        Start,   // no arguments: run the note, or bring up the one running from this folder
+        Command, // --show, --hide, --toggle or --close
+        Help,    // --help
+        Error,   // anything else: `error` says what
+    };
+    Kind kind = Kind::Start;
+    NoteCommand command = NoteCommand::Show;
+    QString error;
+};
+
+// The program's exit codes on the command line.
+namespace ExitCode
+{
+constexpr int done = 0;         // the running note did it, or a note was started
+constexpr int noNote = 1;       // --hide or --close with no note running from that folder
+constexpr int badArguments = 2; // an unknown or second argument
+constexpr int unreachable = 3;  // a note runs there but did not answer, or no private place
+                                // for the channel could be had
+} // namespace ExitCode
+
+// The arguments after the program's name.
+CommandLine parseCommandLine(const QStringList &arguments);
+
+// What --help prints.
+QString commandLineHelp();

@@ -1,0 +1,104 @@
+#include "core/CommandLine.h"
+#include "core/NoteIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_CommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("command");
+        using K = CommandLine::Kind;
+        const int none = -1;
+        QTest::newRow("plain start") << QStringList{} << int(K::Start) << none;
+        QTest::newRow("--show") << QStringList{"--show"} << int(K::Command)
+                                << int(NoteCommand::Show);
+        QTest::newRow("--hide") << QStringList{"--hide"} << int(K::Command)
+                                << int(NoteCommand::Hide);
+        QTest::newRow("--toggle") << QStringList{"--toggle"} << int(K::Command)
+                                  << int(NoteCommand::Toggle);
+        QTest::newRow("--close") << QStringList{"--close"} << int(K::Command)
+                                 << int(NoteCommand::Close);
+        QTest::newRow("--help") << QStringList{"--help"} << int(K::Help) << none;
+        QTest::newRow("-h") << QStringList{"-h"} << int(K::Help) << none;
+        QTest::newRow("unknown") << QStringList{"--frobnicate"} << int(K::Error) << none;
+        QTest::newRow("a word without dashes") << QStringList{"show"} << int(K::Error) << none;
+        QTest::newRow("single dash") << QStringList{"-show"} << int(K::Error) << none;
+        QTest::newRow("upper case") << QStringList{"--SHOW"} << int(K::Error) << none;
+        QTest::newRow("two options") << QStringList{"--show", "--hide"} << int(K::Error) << none;
+        QTest::newRow("empty argument") << QStringList{""} << int(K::Error) << none;
+    }
+    void parse()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, kind);
+        QFETCH(int, command);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(int(line.kind), kind);
+        if (command >= 0)
+            QCOMPARE(int(line.command), command);
+        QCOMPARE(line.error.isEmpty(), line.kind != CommandLine::Kind::Error);
+    }
+
+    void helpNamesEveryOptionAndExitCode()
+    {
+        const QString help = commandLineHelp();
+        for (const char *word : {"--show", "--hide", "--toggle", "--close", "--help"})
+            QVERIFY2(help.contains(QLatin1String(word)), word);
+        for (int code :
+             {ExitCode::done, ExitCode::noNote, ExitCode::badArguments, ExitCode::unreachable})
+            QVERIFY(help.contains(QStringLiteral("  %1  ").arg(code)));
+    }
+
+    void channelWords_data()
+    {
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("show") << QByteArray("show") << true;
+        QTest::newRow("close") << QByteArray("close") << true;
+        QTest::newRow("with its line feed") << QByteArray("show\n") << false;
+        QTest::newRow("upper case") << QByteArray("SHOW") << false;
+        QTest::newRow("binary") << QByteArray("sh\0ow", 5) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void channelWords()
+    {
+        QFETCH(QByteArray, word);
+        QFETCH(bool, known);
+        QCOMPARE(noteCommandFromWord(word).has_value(), known);
+        for (NoteCommand c :
+             {NoteCommand::Show, NoteCommand::Hide, NoteCommand::Toggle, NoteCommand::Close})
+            QCOMPARE(noteCommandFromWord(noteCommandWord(c)), c);
+    }
+
+    // The same settings file however it is named, and another one for another folder.
+    void identityFromTheRealPath()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("a"));
+        QVERIFY(QDir(dir.path()).mkdir("b"));
+        QVERIFY(QFile::link(dir.filePath("a"), dir.filePath("link")));
+        const QString a = noteChannelName(dir.filePath("a/Pinlet.ini"));
+        QCOMPARE(noteChannelName(dir.filePath("link/Pinlet.ini")), a);
+        QCOMPARE(noteChannelName(dir.filePath("b/../a/Pinlet.ini")), a);
+        QVERIFY(noteChannelName(dir.filePath("b/Pinlet.ini")) != a);
+        // The file appearing does not change the name.
+        QFile file(dir.filePath("a/Pinlet.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(noteChannelName(dir.filePath("link/Pinlet.ini")), a);
+        // Short, and telling nothing of the path.
+        QVERIFY(!a.contains(QLatin1String("Pinlet.ini")));
+        QVERIFY(a.size() < 48);
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_CommandLine)
+#include "tst_CommandLine.moc"
