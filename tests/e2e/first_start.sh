@@ -11,7 +11,7 @@ e2e_wait_for 15 '[ -n "$(e2e_visible_window Pinlet $E2E_PID)" ]'
 check "the information box shows" [ -n "$(e2e_visible_window Pinlet "$E2E_PID")" ]
 note=$(e2e_windows Form1 "$E2E_PID" | head -1)
 check_eq "the note stands in place, 13 high, during the box" "100 100 200 13" "$(e2e_geometry "$note")"
-e2e_accept_information_box "$E2E_PID"
+check "OK closes the information box" e2e_accept_information_box "$E2E_PID"
 e2e_wait_for 5 '[ "$(e2e_geometry $note)" = "100 100 200 20" ]'
 check_eq "after OK the note is 200 x 20 at 100, 100" "100 100 200 20" "$(e2e_geometry "$note")"
 check_eq "its middle is yellow" "FFFF00" "$(e2e_pixel 200 110)"
@@ -27,7 +27,7 @@ check_eq "the file holds the seven values" \
 # The next start reads what was written.
 sed -i 's/^left=100/left=300/; s/^top=100/top=200/; s/^width=200/width=250/; s/^height=15/height=25/' \
     "$dir/Pinlet.ini"
-e2e_start_note "$dir"
+check "the next start shows the note" e2e_start_note "$dir"
 e2e_wait_for 5 '[ "$(e2e_geometry $E2E_NOTE)" = "300 200 250 32" ]'
 check_eq "the next start puts it back" "300 200 250 32" "$(e2e_geometry "$E2E_NOTE")"
 
@@ -43,15 +43,13 @@ check_eq "SIGTERM wrote top" 330 "$(e2e_value "$dir/Pinlet.ini" form top)"
 # A settings file that cannot be written: the error box, and the note goes on.
 rm "$dir/Pinlet.ini"
 mkdir "$dir/Pinlet.ini"
-e2e_start_note "$dir"
+check "a start beside a folder named Pinlet.ini shows the note" e2e_start_note "$dir"
 e2e_close_window "$E2E_NOTE"
 e2e_wait_for 10 '[ -n "$(e2e_visible_window Pinlet $E2E_PID)" ]'
 check "an error box shows" [ -n "$(e2e_visible_window Pinlet "$E2E_PID")" ]
-box=$(e2e_visible_window Pinlet "$E2E_PID")
-xdotool windowactivate --sync "$box" 2>/dev/null
-xdotool key Return
-e2e_wait_for 5 '[ -z "$(e2e_visible_window Pinlet $E2E_PID)" ]'
-sleep 0.3
+check "OK closes the error box" e2e_accept_message_box "$E2E_PID"
+# The menu opening after the box shows the program went on past the abandoned close.
+check "its menu still opens" e2e_open_menu "$E2E_NOTE"
 check "the program goes on running" kill -0 "$E2E_PID"
 check "the note is still shown" e2e_is_viewable "$E2E_NOTE"
 kill -KILL "$E2E_PID"

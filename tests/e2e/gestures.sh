@@ -8,40 +8,37 @@ note=$E2E_NOTE
 # Something in the X selection, which a middle click on a line edit would paste.
 printf 'selected elsewhere' | xclip -selection primary 2>/dev/null
 
-# Middle-button drag moves the note by exactly the pointer's travel.
+# Middle-button drag moves the note by exactly the pointer's travel, following it step by step.
 xdotool mousemove 150 110 mousedown 2
 for step in 1 2 3 4 5 6; do
     xdotool mousemove $((150 + step * 50)) $((110 + step * 100 / 3))
-    sleep 0.03
+    e2e_wait_for 3 "[ \"\$(e2e_geometry $note)\" = \"$((100 + step * 50)) $((100 + step * 100 / 3)) 200 20\" ]"
 done
 xdotool mousemove 450 310
-sleep 0.1
-xdotool mouseup 2
 e2e_wait_for 3 '[ "$(e2e_geometry $note)" = "400 300 200 20" ]'
+xdotool mouseup 2
 check_eq "a middle drag of (+300, +200) moves the note by that" "400 300 200 20" "$(e2e_geometry "$note")"
+# A plain move after the drag must move nothing; the program handles it before the widening
+# below, so the place that widening leaves shows it.
 xdotool mousemove 700 600
-sleep 0.3
-check_eq "a plain move afterwards moves nothing" "400 300 200 20" "$(e2e_geometry "$note")"
 
-# Shift+middle drag of +50 widens it to 250.
+# Shift+middle drag of +50 widens it to 250, following the pointer.
 xdotool mousemove 450 310 keydown shift mousedown 2
 for x in 460 475 490 500; do
     xdotool mousemove $x 310
-    sleep 0.03
+    e2e_wait_for 3 "[ \"\$(e2e_geometry $note)\" = \"400 300 $((x - 250)) 20\" ]"
 done
 xdotool mouseup 2 keyup shift
-e2e_wait_for 3 '[ "$(e2e_geometry $note)" = "400 300 250 20" ]'
+check_eq "a plain move afterwards moves nothing" "400 300" "$(e2e_geometry "$note" | cut -d' ' -f1-2)"
 check_eq "a Shift+middle drag of +50 makes it 250 wide" "400 300 250 20" "$(e2e_geometry "$note")"
 
-# Three Ctrl+wheel steps away from the user: text size 18, 23 high.
+# Three Ctrl+wheel steps away from the user: text size 16, 17, 18, the note 21, 22, 23 high.
 xdotool mousemove 450 310 keydown ctrl
-xdotool click 4
-sleep 0.05
-xdotool click 4
-sleep 0.05
-xdotool click 4
+for height in 21 22 23; do
+    xdotool click 4
+    e2e_wait_for 3 "[ \"\$(e2e_geometry $note)\" = \"400 300 250 $height\" ]"
+done
 xdotool keyup ctrl
-e2e_wait_for 3 '[ "$(e2e_geometry $note)" = "400 300 250 23" ]'
 check_eq "three Ctrl+wheel steps make it 23 high" "400 300 250 23" "$(e2e_geometry "$note")"
 
 # Blinking: the settings window's check box turns the note grey within two seconds, and back.
@@ -49,14 +46,14 @@ e2e_menu_item "$note" 3
 e2e_wait_for 5 '[ -n "$(e2e_visible_window "Pinlet 諸設定" $E2E_PID)" ]'
 settings=$(e2e_visible_window "Pinlet 諸設定" "$E2E_PID")
 check "the settings window opens" [ -n "$settings" ]
+# Taken before blinking is switched on: after, the first tick may come before any look.
+check_eq "the note is yellow at first" "FFFF00" "$(e2e_pixel 600 310)"
 read -r sx sy _ _ < <(e2e_geometry "$settings")
 xdotool mousemove $((sx + 18)) $((sy + 391)) click 1
 xdotool mousemove 10 1000
-check_eq "the note is yellow at first" "FFFF00" "$(e2e_pixel 600 310)"
-e2e_wait_for 3 '[ "$(e2e_pixel 600 310)" = "EDEDED" ]'
-check_eq "it turns grey" "EDEDED" "$(e2e_pixel 600 310)"
-e2e_wait_for 3 '[ "$(e2e_pixel 600 310)" = "FFFF00" ]'
-check_eq "and back" "FFFF00" "$(e2e_pixel 600 310)"
+# Each look lasts a second, so the check is the wait that saw it.
+check "it turns grey" e2e_wait_for 5 '[ "$(e2e_window_pixel $note 200 10)" = EDEDED ]'
+check "and back" e2e_wait_for 5 '[ "$(e2e_window_pixel $note 200 10)" = FFFF00 ]'
 
 e2e_close_window "$note"
 e2e_wait_for 10 "e2e_exited $E2E_PID"

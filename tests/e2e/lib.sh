@@ -34,13 +34,18 @@ e2e_teardown() {
     rm -rf "$E2E_DIR"
 }
 
-# e2e_wait_for SECONDS COMMAND: polls COMMAND every 20 ms until it succeeds.
+# e2e_wait_for SECONDS COMMAND: polls COMMAND every 20 ms until it succeeds, for at most SECONDS
+# (a whole or decimal number) on the wall clock; says on standard error what it gave up on.
 e2e_wait_for() {
-    local deadline=$((SECONDS + $1))
-    while ((SECONDS < deadline)); do
+    local whole=${1%%.*} fraction=000000 deadline
+    [[ $1 == *.* ]] && fraction=${1#*.}000000
+    deadline=$((${EPOCHREALTIME//[!0-9]/} + ${whole:-0} * 1000000 + 10#${fraction:0:6}))
+    while :; do
         eval "$2" && return 0
+        ((${EPOCHREALTIME//[!0-9]/} < deadline)) || break
         sleep 0.02
     done
+    e2e_log "gave up after $1 s waiting for: $2"
     return 1
 }
 
@@ -74,17 +79,30 @@ e2e_visible_window() {
     fi
 }
 
-# Waits for the information box of PID and closes it with OK (Return).
-e2e_accept_information_box() {
+# The window that has the keyboard focus.
+e2e_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Asks the window manager to activate WINDOW and waits until it has the keyboard focus, so that
+# keys sent next reach it.
+e2e_focus() {
+    xdotool windowactivate "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+    e2e_wait_for 5 "e2e_has_focus $1"
+}
+
+# Waits for a message box of PID (title "Pinlet"), closes it with OK (Return) and waits until it
+# is gone.
+e2e_accept_message_box() {
     local pid=$1 box
     e2e_wait_for 15 "[ -n \"\$(e2e_visible_window Pinlet $pid)\" ]" ||
-        { e2e_log "no information box"; return 1; }
+        { e2e_log "no message box"; return 1; }
     box=$(e2e_visible_window Pinlet "$pid")
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-    sleep 0.2
+    e2e_focus "$box" || return 1
     xdotool key Return
     e2e_wait_for 5 "[ -z \"\$(e2e_visible_window Pinlet $pid)\" ]"
 }
+
+# Waits for the information box of PID and closes it with OK (Return).
+e2e_accept_information_box() { e2e_accept_message_box "$@"; }
 
 # Starts the copy in FOLDER and waits until its first show has ended; sets E2E_PID, E2E_NOTE.
 e2e_start_note() {
@@ -111,35 +129,47 @@ e2e_geometry() {
 
 e2e_is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
+# Succeeds when the command given fails: check "hidden" e2e_not e2e_is_viewable "$note"
+e2e_not() { ! "$@"; }
+
 # Colour of the screen's pixel at X Y as RRGGBB.
 e2e_pixel() {
     import -window root -crop "1x1+$1+$2" +repage "$E2E_DIR/pixel.png" 2>/dev/null &&
         convert "$E2E_DIR/pixel.png" -format '%[hex:p{0,0}]' info: 2>/dev/null | cut -c1-6
 }
 
+# e2e_window_pixel WINDOW X Y: colour of WINDOW's pixel at X Y as RRGGBB; it reads the window
+# alone, much faster than the whole screen on a busy machine.
+e2e_window_pixel() {
+    import -window "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
+        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -1
+}
+
 e2e_exited() { ! kill -0 "$1" 2>/dev/null; }
 
-check() {
-    local what=$1
-    shift
-    if "$@"; then
+# e2e_result STATUS WHAT [DETAIL]: counts one check, a pass when STATUS is 0, and logs it.
+e2e_result() {
+    if [ "$1" -eq 0 ]; then
         E2E_PASSED=$((E2E_PASSED + 1))
-        e2e_log "PASS: $what"
+        e2e_log "PASS: $2"
     else
         E2E_FAILED=$((E2E_FAILED + 1))
-        e2e_log "FAIL: $what"
+        e2e_log "FAIL: $2${3:+: $3}"
     fi
 }
 
+# check WHAT COMMAND...: passes when COMMAND succeeds.
+check() {
+    local what=$1
+    shift
+    "$@"
+    e2e_result $? "$what"
+}
+
+# check_eq WHAT EXPECTED ACTUAL
 check_eq() {
-    local what=$1 expected=$2 actual=$3
-    if [ "$expected" = "$actual" ]; then
-        E2E_PASSED=$((E2E_PASSED + 1))
-        e2e_log "PASS: $what"
-    else
-        E2E_FAILED=$((E2E_FAILED + 1))
-        e2e_log "FAIL: $what: expected [$expected], got [$actual]"
-    fi
+    [ "$2" = "$3" ]
+    e2e_result $? "$1" "expected [$2], got [$3]"
 }
 
 e2e_finish() {
@@ -150,6 +180,44 @@ e2e_finish() {
     [ -z "$reports" ] || cat $reports >&2
     echo "$E2E_PASSED passed, $E2E_FAILED failed"
     [ "$E2E_FAILED" -eq 0 ]
+}
+
+# A quick hand on the keyboard: one xdotool that takes its commands from the file descriptor
+# E2E_KEYS as they come (printf 'keyup ctrl+alt+1\n' >&"$E2E_KEYS"), so that a key is let go
+# without starting a process.
+e2e_start_keys() {
+    mkfifo "$E2E_DIR/keys"
+    xdotool - <"$E2E_DIR/keys" >/dev/null 2>&1 &
+    E2E_PIDS="${E2E_PIDS:-} $!"
+    exec {E2E_KEYS}>"$E2E_DIR/keys"
+}
+
+# e2e_watch_map WINDOW: xev reports WINDOW's maps and unmaps on the file descriptor E2E_MAPS as
+# they happen. Returns once xev is listening (it has seen a property of our own set).
+e2e_watch_map() {
+    exec {E2E_MAPS}< <(exec xev -id "$1" -event structure -event property 2>/dev/null)
+    E2E_PIDS="${E2E_PIDS:-} $!"
+    local line deadline=$((${EPOCHREALTIME//[!0-9]/} + 5000000))
+    while ((${EPOCHREALTIME//[!0-9]/} < deadline)); do
+        xprop -id "$1" -f _PINLET_E2E_WATCH 8s -set _PINLET_E2E_WATCH ready 2>/dev/null
+        while read -r -t 0.1 line <&"$E2E_MAPS"; do
+            [[ $line == PropertyNotify* ]] && return 0
+        done
+    done
+    return 1
+}
+
+# e2e_next_map MAP|UNMAP SECONDS: waits for the watched window's next map (or unmap) event,
+# skipping any other; fails when none comes within SECONDS.
+e2e_next_map() {
+    local want=MapNotify line left fraction deadline=$((${EPOCHREALTIME//[!0-9]/} + $2 * 1000000))
+    [ "$1" = UNMAP ] && want=UnmapNotify
+    while left=$((deadline - ${EPOCHREALTIME//[!0-9]/})) && ((left > 0)); do
+        printf -v fraction %06d $((left % 1000000))
+        read -r -t "$((left / 1000000)).$fraction" line <&"$E2E_MAPS" || return 1
+        [[ $line == "$want "* ]] && return 0
+    done
+    return 1
 }
 
 # Asks the window manager to close a window, as its close button would.
@@ -171,12 +239,32 @@ e2e_value() {
         in_section && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }' "$1"
 }
 
-# Opens the note's menu with a right click and chooses its Nth item with the keyboard.
-e2e_menu_item() {
-    local note=$1 n=$2 keys=() i
+# Visible menus of PID: Qt maps them as override-redirect windows of type "normal" (tooltips are
+# override-redirect too, of type "tooltip").
+e2e_visible_menus() {
+    local window
+    for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        xwininfo -id "$window" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+        xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP ||
+            echo "$window"
+    done
+}
+
+# Opens the note's menu with a right click and waits until it is on the screen; sets E2E_MENU.
+e2e_open_menu() {
+    local note=$1 pid x y
+    pid=$(xdotool getwindowpid "$note") || return 1
     read -r x y _ _ < <(e2e_geometry "$note")
     xdotool mousemove $((x + 30)) $((y + 8)) click 3
-    sleep 0.2 # the menu opens
+    e2e_wait_for 5 "E2E_MENU=\$(e2e_visible_menus $pid) && [ -n \"\$E2E_MENU\" ]"
+}
+
+# Opens the note's menu with a right click and chooses its Nth item with the keyboard; succeeds
+# once the menu has opened and closed again.
+e2e_menu_item() {
+    local note=$1 n=$2 keys=() i
+    e2e_open_menu "$note" || return 1
     for ((i = 0; i < n; i++)); do keys+=(Down); done
     xdotool key "${keys[@]}" Return
+    e2e_wait_for 5 "e2e_not e2e_is_viewable ${E2E_MENU%%[!0-9]*}"
 }

@@ -9,14 +9,29 @@ pid=$E2E_PID
 
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
-# Holds Ctrl+Alt+1 until the note's map state changes, then lets go.
+# A round trip through the program: it answers for the X selection it holds (the word selected
+# below) only after everything it did before, so a flip it made is on the screen once it answers.
+settled() { [ "$(xclip -o -selection primary 2>/dev/null)" = "$selected" ]; }
+
+# Holds Ctrl+Alt+1 until the note is mapped or unmapped, then lets go; fails when it does not
+# flip. The program flips the note at every tick the keys are down, so the keys are let go as
+# soon as xev sees the flip, through an xdotool that is already running. On a busy machine the
+# release can still come after the next tick and the note flips back: that toggle is tried
+# again, at most four times, and said on standard error.
 toggle() {
-    local was
+    local was want=MAP try
     e2e_is_viewable "$note" && was=yes || was=no
-    xdotool keydown ctrl+alt+1
-    e2e_wait_for 2 "[ \"\$(e2e_is_viewable $note && echo yes || echo no)\" != $was ]"
-    xdotool keyup ctrl+alt+1
-    sleep 0.05
+    [ "$was" = yes ] && want=UNMAP
+    for try in 1 2 3 4 5; do
+        printf 'keydown ctrl+alt+1\n' >&"$E2E_KEYS"
+        e2e_next_map "$want" 2 ||
+            { printf 'keyup ctrl+alt+1\n' >&"$E2E_KEYS"; e2e_log "Ctrl+Alt+1 did not flip the note"; return 1; }
+        printf 'keyup ctrl+alt+1\n' >&"$E2E_KEYS"
+        settled || { e2e_log "the program did not answer for its selection"; return 1; }
+        [ "$(e2e_is_viewable "$note" && echo yes || echo no)" != "$was" ] && return 0
+        e2e_log "the note flipped back: the release came after the next tick (try $try)"
+    done
+    return 1
 }
 
 # Opens a tool window from the menu and closes it through the window manager.
@@ -29,21 +44,31 @@ cycle_tool_window() {
     e2e_wait_for 5 "[ -z \"\$(e2e_visible_window '$title' $pid)\" ]"
 }
 
-cycle_tool_window 3 "Pinlet 諸設定"
-cycle_tool_window 6 "About Pinlet"
-toggle
-toggle
-sleep 1
+# A word of the note selected: the note holds the X selection from now on.
+read -r x y _ _ < <(e2e_geometry "$note")
+xdotool mousemove $((x + 6)) $((y + 10)) click --repeat 2 --delay 80 1
+selected=文字テスト
+check "a double click selects a word of the note" e2e_wait_for 5 settled
+e2e_start_keys
+check "xev watches the note" e2e_watch_map "$note"
+
+check "the settings window opens and closes" cycle_tool_window 3 "Pinlet 諸設定"
+check "the about window opens and closes" cycle_tool_window 6 "About Pinlet"
+check "Ctrl+Alt+1 hides the note" toggle
+check "Ctrl+Alt+1 shows it again" toggle
+# Measured once the note is drawn again, its backing store in.
+check "the note is drawn again" e2e_wait_for 5 '[ "$(e2e_pixel 280 110)" = FFFF00 ]'
 before=$(rss_kib "$pid")
 
 failures=0
-for ((i = 0; i < 200; i++)); do toggle; done
+for ((i = 0; i < 200; i++)); do toggle || failures=$((failures + 1)); done
+check_eq "every toggle flipped the note" 0 "$failures"
 check "the note is shown after an even number of toggles" e2e_is_viewable "$note"
+failures=0
 for ((i = 0; i < 100; i++)); do cycle_tool_window 3 "Pinlet 諸設定" || failures=$((failures + 1)); done
 for ((i = 0; i < 100; i++)); do cycle_tool_window 6 "About Pinlet" || failures=$((failures + 1)); done
 check_eq "every tool window opened and closed" 0 "$failures"
 
-sleep 1
 after=$(rss_kib "$pid")
 e2e_log "VmRSS: $before KiB before, $after KiB after"
 check "memory grew by less than 2 MiB ($before -> $after KiB)" [ $((after - before)) -lt 2048 ]

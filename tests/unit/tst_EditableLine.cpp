@@ -165,16 +165,34 @@ private slots:
         QCOMPARE(line.cursor(), 12);
     }
 
+    void aCaretMoveEndsTheTypingGroup_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("caretMoves"); // the caret positions moved to, in order
+        QTest::addColumn<QString>("typedAfter");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("moved elsewhere") << "ab" << QList<int>{0} << "c"
+                                         << "cab";
+        // Left then Right: the caret is back where the typing would go on.
+        QTest::newRow("moved away and back") << "hello" << QList<int>{4, 5} << " world"
+                                             << "hello world";
+    }
     void aCaretMoveEndsTheTypingGroup()
     {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, caretMoves);
+        QFETCH(QString, typedAfter);
         EditableLine line = lineWith(QString(), 0);
-        line.insert(QStringLiteral("a"), Kind::Typing);
-        line.insert(QStringLiteral("b"), Kind::Typing);
-        line.moveCursor(0, false);
-        line.insert(QStringLiteral("c"), Kind::Typing);
-        QCOMPARE(line.text(), QStringLiteral("cab"));
+        for (QChar c : typed)
+            line.insert(QString(c), Kind::Typing);
+        for (const int position : caretMoves)
+            line.moveCursor(position, false);
+        for (QChar c : typedAfter)
+            line.insert(QString(c), Kind::Typing);
+        QTEST(line.text(), "text");
         QVERIFY(line.undo());
-        QCOMPARE(line.text(), QStringLiteral("ab"));
+        QCOMPARE(line.text(), typed);
         QVERIFY(line.undo());
         QCOMPARE(line.text(), QString());
     }

@@ -118,6 +118,7 @@ private slots:
         QTest::newRow("plain") << QStringLiteral("文字テスト");
         QTest::newRow("empty") << QString();
         QTest::newRow("blanks at the ends") << QStringLiteral("  spaced  ");
+        QTest::newRow("blanks at the start only") << QStringLiteral("  indented");
         QTest::newRow("tab at the end") << QStringLiteral("tab\t");
         QTest::newRow("double-quoted look") << QStringLiteral("\"quoted\"");
         QTest::newRow("single-quoted look") << QStringLiteral("'quoted'");

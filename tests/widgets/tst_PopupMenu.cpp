@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QToolTip>
 
 class tst_PopupMenu : public ShownNoteTest
 {
@@ -54,6 +55,22 @@ private slots:
         QTRY_VERIFY(Form1->PopupMenu1->isVisible());
         QCOMPARE(Form1->PopupMenu1->pos(), Form1->Edit1->mapToGlobal(QPoint(10, 5)));
         Form1->PopupMenu1->close();
+    }
+
+    void theHintIsShownLineByLine()
+    {
+        const QPoint at(10, 5);
+        QHelpEvent help(QEvent::ToolTip, at, Form1->Edit1->mapToGlobal(at));
+        QApplication::sendEvent(Form1->Edit1, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QStringList lines = QToolTip::text().split(u'\n');
+        QToolTip::hideText();
+        QCOMPARE(
+            lines,
+            (QStringList{"マウス中ボタンドラッグで移動", "Shift+マウス中ボタンドラッグで横幅変更",
+                         "Ctrl+マウス中ボタンロールで文字大きさ変更",
+                         "右クリックでポップアップメニュー", "Ctrl+Alt+1 : フォーム表示On/Off",
+                         "Ctrl+Alt+X : Pinletを閉じる"}));
     }
 
     void hyphensChangeNothing()
