@@ -41,9 +41,12 @@ check_eq "SIGTERM wrote left" 420 "$(e2e_value "$dir/Pinlet.ini" form left)"
 check_eq "SIGTERM wrote top" 330 "$(e2e_value "$dir/Pinlet.ini" form top)"
 
 # A settings file that cannot be written: the error box, and the note goes on.
+# (A folder in the file's place once the note runs: one there at the start is a file that
+# cannot be read, which has its own error box before the information box.)
 rm "$dir/Pinlet.ini"
+check "the note starts again" e2e_start_note "$dir"
+rm -f "$dir/Pinlet.ini"
 mkdir "$dir/Pinlet.ini"
-check "a start beside a folder named Pinlet.ini shows the note" e2e_start_note "$dir"
 e2e_close_window "$E2E_NOTE"
 e2e_wait_for 10 '[ -n "$(e2e_visible_window Pinlet $E2E_PID)" ]'
 check "an error box shows" [ -n "$(e2e_visible_window Pinlet "$E2E_PID")" ]

@@ -14,24 +14,18 @@ rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 settled() { [ "$(xclip -o -selection primary 2>/dev/null)" = "$selected" ]; }
 
 # Holds Ctrl+Alt+1 until the note is mapped or unmapped, then lets go; fails when it does not
-# flip. The program flips the note at every tick the keys are down, so the keys are let go as
-# soon as xev sees the flip, through an xdotool that is already running. On a busy machine the
-# release can still come after the next tick and the note flips back: that toggle is tried
-# again, at most four times, and said on standard error.
+# flip, or flips back: a press acts once, however long the keys stay down.
 toggle() {
-    local was want=MAP try
+    local was want=MAP
     e2e_is_viewable "$note" && was=yes || was=no
     [ "$was" = yes ] && want=UNMAP
-    for try in 1 2 3 4 5; do
-        printf 'keydown ctrl+alt+1\n' >&"$E2E_KEYS"
-        e2e_next_map "$want" 2 ||
-            { printf 'keyup ctrl+alt+1\n' >&"$E2E_KEYS"; e2e_log "Ctrl+Alt+1 did not flip the note"; return 1; }
-        printf 'keyup ctrl+alt+1\n' >&"$E2E_KEYS"
-        settled || { e2e_log "the program did not answer for its selection"; return 1; }
-        [ "$(e2e_is_viewable "$note" && echo yes || echo no)" != "$was" ] && return 0
-        e2e_log "the note flipped back: the release came after the next tick (try $try)"
-    done
-    return 1
+    printf 'keydown ctrl+alt+1\n' >&"$E2E_KEYS"
+    e2e_next_map "$want" 2 ||
+        { printf 'keyup ctrl+alt+1\n' >&"$E2E_KEYS"; e2e_log "Ctrl+Alt+1 did not flip the note"; return 1; }
+    printf 'keyup ctrl+alt+1\n' >&"$E2E_KEYS"
+    settled || { e2e_log "the program did not answer for its selection"; return 1; }
+    [ "$(e2e_is_viewable "$note" && echo yes || echo no)" != "$was" ] ||
+        { e2e_log "the note flipped back"; return 1; }
 }
 
 # Opens a tool window from the menu and closes it through the window manager.
