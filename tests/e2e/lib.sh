@@ -251,12 +251,20 @@ e2e_visible_menus() {
 }
 
 # Opens the note's menu with a right click and waits until it is on the screen; sets E2E_MENU.
+# A click that comes while the window manager is still handing the focus back to the note (a
+# tool window just closed) can see the menu closed again at once, as the focus moves: the click
+# is then made again, at most twice, and said on standard error. A menu that never opens fails.
 e2e_open_menu() {
-    local note=$1 pid x y
+    local note=$1 pid x y try
     pid=$(xdotool getwindowpid "$note") || return 1
     read -r x y _ _ < <(e2e_geometry "$note")
-    xdotool mousemove $((x + 30)) $((y + 8)) click 3
-    e2e_wait_for 5 "E2E_MENU=\$(e2e_visible_menus $pid) && [ -n \"\$E2E_MENU\" ]"
+    for try in 1 2 3; do
+        xdotool mousemove $((x + 30)) $((y + 8)) click 3
+        e2e_wait_for 2 "E2E_MENU=\$(e2e_visible_menus $pid) && [ -n \"\$E2E_MENU\" ]" 2>/dev/null &&
+            return 0
+        e2e_log "the menu did not open at right click $try"
+    done
+    return 1
 }
 
 # Opens the note's menu with a right click and chooses its Nth item with the keyboard; succeeds

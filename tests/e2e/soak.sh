@@ -31,7 +31,7 @@ toggle() {
 # Opens a tool window from the menu and closes it through the window manager.
 cycle_tool_window() {
     local item=$1 title=$2 window
-    e2e_menu_item "$note" "$item"
+    e2e_menu_item "$note" "$item" || return 1
     e2e_wait_for 5 "[ -n \"\$(e2e_visible_window '$title' $pid)\" ]" || return 1
     window=$(e2e_visible_window "$title" "$pid")
     e2e_close_window "$window"
