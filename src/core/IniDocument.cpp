@@ -195,7 +195,11 @@ QByteArray IniDocument::toBytes() const
         bytes = encodeLatin1(text);
         break;
     }
-    if (bytes)
+    // The bytes that made the file read as a legacy code page may have gone with a value
+    // rewritten; what is left could then be taken for UTF-8 (or CP932) at the next read and come
+    // back as other text. Such bytes do not hold the text either.
+    IniDocument::Encoding readBackAs;
+    if (bytes && decode(*bytes, readBackAs) == text)
         return *bytes;
     // A UTF-16 file, or a character the file's encoding cannot hold: UTF-16 with its mark, which
     // the Windows profile functions read too, rather than a character dropped or replaced.

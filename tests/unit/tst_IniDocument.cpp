@@ -200,6 +200,12 @@ private slots:
             << QByteArray("; \x83\x81\x83\x82\n[edit]\ntext=x\n") << QStringLiteral("memo 📌");
         QTest::newRow("Japanese into Latin-1")
             << QByteArray("; caf\xE9\xFF\n[edit]\ntext=x\n") << QStringLiteral("メモ");
+        // The only bytes that were not UTF-8 go with the value rewritten: what is left would read
+        // back as UTF-8, and the comment as other text.
+        QTest::newRow("Latin-1 whose other bytes read as UTF-8")
+            << QByteArray("; caf\xC3\xA9\n[edit]\ntext=\xFF\n") << QStringLiteral("x");
+        QTest::newRow("Shift-JIS whose other bytes read as UTF-8")
+            << QByteArray("; \xC3\xA9\n[edit]\ntext=\x83\x81\x83\x82\n") << QStringLiteral("x");
     }
     void aCharacterTheEncodingCannotHoldMakesItUtf16()
     {
