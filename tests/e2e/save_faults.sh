@@ -58,8 +58,8 @@ answer_box() {
 # autosave that must stay silent, a close that must not end the note), where there is no state to
 # wait for.
 holds() {
-    local deadline=$((SECONDS + $1))
-    while ((SECONDS < deadline)); do
+    local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000))
+    while ((${EPOCHREALTIME//[!0-9]/} < deadline)); do
         eval "$2" || return 1
         sleep 0.05
     done
