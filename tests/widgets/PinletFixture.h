@@ -90,9 +90,9 @@ public:
         m_form1 = std::make_unique<TForm1>();
         m_form2 = std::make_unique<TForm2>();
         m_form3 = std::make_unique<TForm3>();
-        auto keys = std::make_unique<FakeKeyState>();
-        this->keys = keys.get();
-        m_form1->setKeyState(std::move(keys));
+        auto fakeKeys = std::make_unique<FakeKeyState>();
+        keys = fakeKeys.get();
+        m_form1->setKeyState(std::move(fakeKeys));
         m_form1->setSettingsPath(settingsPath());
     }
     ~PinletWindows()
