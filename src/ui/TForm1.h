@@ -14,6 +14,7 @@ class KeyState;
 class MonochromeEffect;
 class NoteEdit;
 class QAction;
+class QFileSystemWatcher;
 class QMenu;
 class QMouseEvent;
 class QTimer;
@@ -125,8 +126,13 @@ private:
     void createPopupMenu();
     void connectMouseGestures();
     void showToolWindow(QWidget *window);
-    bool saveSettings(const NoteSettings &settings);
+    bool saveSettings(const NoteSettings &settings, QString *error = nullptr);
     QString shownSettingsPath() const;
+    // The settings file changed on disk: an idle note takes what it holds now.
+    void watchSettingsFile();
+    void settingsFileChanged();
+    // Shows the values of the keys given, as a read at the start would.
+    void takeSettings(const NoteSettings &settings, SettingsKeys keys);
 
     QString m_settingsPath;
     QString m_settingsShownAs;
@@ -147,6 +153,11 @@ private:
     // What the settings file holds as far as this run knows: read at the first show, then
     // whatever was last saved.
     std::optional<NoteSettings> m_savedSettings;
+    // What the settings file held when this run last read or wrote it; nothing while the run has
+    // not been able to read it.
+    std::optional<NoteSettings> m_fileHeld;
+    QFileSystemWatcher *m_settingsWatcher = nullptr;
+    QTimer *m_settingsChangedTimer = nullptr; // gathers the several events of one change
     bool m_firstShowRunning = false;
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;
