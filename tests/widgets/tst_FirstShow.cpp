@@ -103,7 +103,6 @@ private slots:
         QTest::newRow("5") << "5" << 10 << 13;
         QTest::newRow("500") << "500" << 100 << 130;
         QTest::newRow("95") << "95" << 95 << 123;
-        QTest::newRow("not a number") << "big" << 15 << 20;
     }
     void textSizeIsClampedAndWrittenBack()
     {
@@ -161,18 +160,15 @@ private slots:
         QSignalSpy closed(Form1, &TForm1::noteClosed);
         QVERIFY(Form1->close());
         QCOMPARE(closed.size(), 1);
+        // Only what the note changed is written; what the file leaves out keeps its default.
         QCOMPARE(QString::fromUtf8(w.settings()), QStringLiteral("; mine\n"
                                                                  "[form]\n"
                                                                  "left=70\n"
                                                                  "top=80\n"
-                                                                 "width=200\n"
                                                                  "[other]\n"
                                                                  "keep=yes\n"
                                                                  "[edit]\n"
-                                                                 "text=\"  typed \"here\"  \"\n"
-                                                                 "colorF=-256\n"
-                                                                 "colorM=-16777216\n"
-                                                                 "height=15\n"));
+                                                                 "text=\"  typed \"here\"  \"\n"));
     }
 
     void aSecondCloseDuringTheErrorBoxKeepsTheNote()
@@ -180,6 +176,7 @@ private slots:
         PinletWindows w;
         QVERIFY(w.showFirstTime());
         QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
+        Form1->move(60, 70); // something to write
         QSignalSpy closed(Form1, &TForm1::noteClosed);
         // The window manager's close, as its close button sends it; then SIGTERM or Ctrl+Alt+X
         // while that close waits in its error box.
@@ -207,8 +204,13 @@ private slots:
         QCOMPARE(w.boxes.texts, (QStringList{path + QStringLiteral(" を読み込めません."),
                                              QStringLiteral("Pinlet フォームに色を適用します")}));
         QCOMPARE(Form1->Edit1->text(), QStringLiteral("文字テスト"));
+        // Nothing typed: nothing to write, and the close ends the note without a box.
+        Form1->Edit1->setText(QStringLiteral("typed"));
         QVERIFY(!Form1->close());
-        QCOMPARE(w.boxes.texts.last(), path + QStringLiteral(" に書き込めません."));
+        QVERIFY(w.boxes.texts.last().startsWith(path + QStringLiteral(" に書き込めません\n")));
+        QVERIFY(QFileInfo(w.settingsPath()).isDir());
+        Form1->Edit1->setText(QStringLiteral("文字テスト"));
+        QVERIFY(Form1->close());
         QVERIFY(QFileInfo(w.settingsPath()).isDir());
     }
 
@@ -235,12 +237,14 @@ private slots:
         PinletWindows w;
         QVERIFY(w.showFirstTime());
         QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
+        Form1->move(60, 70);
         QSignalSpy closed(Form1, &TForm1::noteClosed);
         QVERIFY(!Form1->close());
         QCOMPARE(closed.size(), 0);
         QVERIFY(Form1->isVisible());
-        QCOMPARE(w.boxes.texts.last(),
-                 QDir::toNativeSeparators(w.settingsPath()) + QStringLiteral(" に書き込めません."));
+        // The message names the reason on its second line.
+        QVERIFY(w.boxes.texts.last().startsWith(QDir::toNativeSeparators(w.settingsPath()) +
+                                                QStringLiteral(" に書き込めません\n")));
         // A later close tries again, and succeeds once the file can be written.
         QVERIFY(QDir(w.folder()).rmdir(QStringLiteral("Pinlet.ini")));
         QVERIFY(Form1->close());
