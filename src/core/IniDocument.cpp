@@ -280,6 +280,7 @@ QString quoteIniValue(const QString &value)
 IniDocument IniDocument::fromBytes(const QByteArray &bytes)
 {
     IniDocument doc;
+    doc.m_original = bytes;
     QByteArrayView body(bytes);
     for (const ByteOrderMark &mark : kByteOrderMarks) {
         if (body.startsWith(mark.bytes)) {
@@ -642,11 +643,9 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
 
 QByteArray IniDocument::toBytes() const
 {
-    std::optional<QByteArray> body;
     if (m_replaced.empty() && m_added.empty())
-        body = m_bytes;
-    else
-        body = encodeLines(writtenEncoding());
+        return m_original;
+    std::optional<QByteArray> body = encodeLines(writtenEncoding());
     if (body && !isUtf16(m_form))
         return byteOrderMark(m_form).toByteArray() + *body;
     if (body) {

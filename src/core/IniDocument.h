@@ -81,7 +81,8 @@ private:
     Encoding writtenEncoding() const;
     std::optional<QByteArray> encodeLines(Encoding encoding) const;
 
-    QByteArray m_bytes; // the file without its byte-order mark; a UTF-16 file as UTF-8
+    QByteArray m_original; // the file as read, shared with the caller's copy
+    QByteArray m_bytes;    // the file without its byte-order mark; a UTF-16 file as UTF-8
     Encoding m_form = Encoding::Utf8; // which byte-order mark the file has, if any
     Legacy m_legacy = Legacy::None;
     bool m_hasNonAsciiUtf8 = false;
