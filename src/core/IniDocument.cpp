@@ -135,7 +135,15 @@ quint32 asciiNameHash(const char *begin, const char *end)
 
 bool isAscii(const char *begin, const char *end)
 {
-    for (const char *p = begin; p != end; ++p) {
+    const char *p = begin;
+    // Eight bytes at a time: a whole file of ASCII is checked at the speed of memory.
+    for (; end - p >= 8; p += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; p != end; ++p) {
         if (static_cast<unsigned char>(*p) >= 0x80)
             return false;
     }
@@ -245,11 +253,21 @@ std::optional<QByteArray> encodeLatin1(const QString &text)
 template <typename F> void forEachLine(const QByteArray &bytes, qint32 from, qint32 to, F &&f)
 {
     const char *data = bytes.constData();
+    // Without a carriage return anywhere, a line ends at the next line feed, which memchr finds
+    // far faster than a loop over the bytes.
+    const bool hasCarriageReturn = std::memchr(data + from, '\r', std::size_t(to - from));
     qint32 start = from;
     while (start < to) {
-        qint32 end = start;
-        while (end < to && !isLineBreak(data[end]))
-            ++end;
+        qint32 end = to;
+        if (!hasCarriageReturn) {
+            const void *lf = std::memchr(data + start, '\n', std::size_t(to - start));
+            if (lf)
+                end = qint32(static_cast<const char *>(lf) - data);
+        } else {
+            end = start;
+            while (end < to && !isLineBreak(data[end]))
+                ++end;
+        }
         f(start, end);
         if (end < to && data[end] == '\r' && end + 1 < to && data[end + 1] == '\n')
             ++end;
@@ -305,8 +323,12 @@ void IniDocument::index()
         m_newline = "\r\n";
     m_endsWithNewline = size == 0 || isLineBreak(data[size - 1]);
 
-    // First the code page of the lines that are not UTF-8, which decides how each of them reads.
-    forEachLine(m_bytes, 0, size, [&](qint32 start, qint32 end) {
+    // First the code page of the lines that are not UTF-8, which decides how each of them reads;
+    // a file that is ASCII or UTF-8 as a whole has no such line.
+    const bool ascii = isAscii(data, data + size);
+    const bool utf8 = ascii || isValidUtf8(data, data + size);
+    m_hasNonAsciiUtf8 = !ascii && utf8;
+    forEachLine(m_bytes, 0, utf8 ? 0 : size, [&](qint32 start, qint32 end) {
         if (isAscii(data + start, data + end))
             return;
         if (isValidUtf8(data + start, data + end)) {
@@ -320,44 +342,73 @@ void IniDocument::index()
                                                                               : Legacy::Latin1;
     });
 
+    // At most one mark for each "=" or "[": reserved at once, so that a file of key lines does
+    // not cost a growing array's copies on top of the marks.
+    m_marks.reserve(std::size_t(std::count(data, data + size, '=') + std::count(data, data + size, '[')));
     // Then the lines that open a section or hold a key. The bytes "[", ";" and "=" at these
     // places are those characters in every encoding read here (a CP932 second byte is 0x40 or
-    // above), so only a name with other bytes in it needs its line decoded.
-    forEachLine(m_bytes, 0, size, [&](qint32 start, qint32 end) {
-        const char *p = data + start;
-        const char *e = data + end;
-        while (p != e && isBlankByte(*p))
-            ++p;
-        if (p == e || *p == ';')
+    // above), so only a name with other bytes in it needs its line decoded. Only lines with a "["
+    // or a "=" in them are looked at: the search jumps from one to the next.
+    const auto next = [&](char c, qint32 from) {
+        const void *found = std::memchr(data + from, c, std::size_t(size - from));
+        return found ? qint32(static_cast<const char *>(found) - data) : size;
+    };
+    qint32 nextEquals = next('=', 0);
+    qint32 nextBracket = next('[', 0);
+    qint32 pos = 0; // a line's start: everything before it is indexed
+    while (pos < size) {
+        if (nextEquals < pos)
+            nextEquals = next('=', pos);
+        if (nextBracket < pos)
+            nextBracket = next('[', pos);
+        const qint32 hit = std::min(nextEquals, nextBracket);
+        if (hit >= size)
+            break;
+        qint32 start = hit;
+        while (start > pos && !isLineBreak(data[start - 1]))
+            --start;
+        const qint32 end = lineEnd(hit);
+        indexLine(start, end);
+        pos = end + ((end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ? 2 : 1);
+    }
+}
+
+void IniDocument::indexLine(qint32 start, qint32 end)
+{
+    const char *data = m_bytes.constData();
+    const char *p = data + start;
+    const char *e = data + end;
+    while (p != e && isBlankByte(*p))
+        ++p;
+    if (p == e || *p == ';')
+        return;
+    const bool section = *p == '[';
+    const char *nameEnd = nullptr;
+    if (section) {
+        nameEnd = static_cast<const char *>(std::memchr(p, ']', std::size_t(e - p)));
+        nameEnd = nameEnd ? nameEnd : e;
+        ++p;
+    } else {
+        nameEnd = static_cast<const char *>(std::memchr(p, '=', std::size_t(e - p)));
+        if (!nameEnd)
             return;
-        const bool section = *p == '[';
-        const char *nameEnd = nullptr;
-        if (section) {
-            nameEnd = static_cast<const char *>(std::memchr(p, ']', std::size_t(e - p)));
-            nameEnd = nameEnd ? nameEnd : e;
+    }
+    quint32 hash = 0;
+    if (isAscii(p, nameEnd)) {
+        while (p != nameEnd && isBlankByte(*p))
             ++p;
-        } else {
-            nameEnd = static_cast<const char *>(std::memchr(p, '=', std::size_t(e - p)));
-            if (!nameEnd)
-                return;
-        }
-        quint32 hash = 0;
-        if (isAscii(p, nameEnd)) {
-            while (p != nameEnd && isBlankByte(*p))
-                ++p;
-            while (nameEnd != p && isBlankByte(nameEnd[-1]))
-                --nameEnd;
-            hash = asciiNameHash(p, nameEnd);
-        } else {
-            const QString line = decodeLine(start, end);
-            const auto name = section ? sectionName(line) : std::optional<QStringView>();
-            const auto kv = section ? std::optional<KeyValue>() : keyValue(line);
-            if (!name && !kv)
-                return;
-            hash = nameHash(section ? *name : kv->key);
-        }
-        m_marks.push_back(Mark{start, section ? (hash | kSectionBit) : hash});
-    });
+        while (nameEnd != p && isBlankByte(nameEnd[-1]))
+            --nameEnd;
+        hash = asciiNameHash(p, nameEnd);
+    } else {
+        const QString line = decodeLine(start, end);
+        const auto name = section ? sectionName(line) : std::optional<QStringView>();
+        const auto kv = section ? std::optional<KeyValue>() : keyValue(line);
+        if (!name && !kv)
+            return;
+        hash = nameHash(section ? *name : kv->key);
+    }
+    m_marks.push_back(Mark{start, section ? (hash | kSectionBit) : hash});
 }
 
 qint32 IniDocument::lineEnd(qint32 start) const
@@ -404,19 +455,35 @@ QString IniDocument::markName(const Mark &mark) const
     return kv ? kv->key.toString() : QString();
 }
 
-IniDocument::Found IniDocument::findKey(const QString &section, const QString &key) const
+std::optional<qint32> IniDocument::findKeyLine(const QString &section, const QString &key) const
 {
+    // The file's own lines never move: what a search found, or did not, holds for good.
+    const QString id = section.toCaseFolded() + QChar(0) + key.toCaseFolded();
+    const auto known = m_keyLines.find(id);
+    if (known != m_keyLines.end())
+        return known->second;
     const quint32 sectionHash = nameHash(section) | kSectionBit;
     const quint32 keyHash = nameHash(key);
     bool inSection = false;
+    std::optional<qint32> found;
     for (const Mark &mark : m_marks) {
         if (mark.hashAndKind & kSectionBit) {
             inSection = mark.hashAndKind == sectionHash && sameName(markName(mark), section);
             continue;
         }
-        if (inSection && mark.hashAndKind == keyHash && sameName(markName(mark), key))
-            return Found{mark.start, std::nullopt};
+        if (inSection && mark.hashAndKind == keyHash && sameName(markName(mark), key)) {
+            found = mark.start;
+            break;
+        }
     }
+    m_keyLines.emplace(id, found);
+    return found;
+}
+
+IniDocument::Found IniDocument::findKey(const QString &section, const QString &key) const
+{
+    if (const auto start = findKeyLine(section, key))
+        return Found{start, std::nullopt};
     for (std::size_t i = 0; i < m_added.size(); ++i) {
         const Added &added = m_added[i];
         if (!added.key.isEmpty() && sameName(added.section, section) && sameName(added.key, key))

@@ -70,6 +70,8 @@ private:
     };
 
     void index();
+    void indexLine(qint32 start, qint32 end);
+    std::optional<qint32> findKeyLine(const QString &section, const QString &key) const;
     Found findKey(const QString &section, const QString &key) const;
     std::optional<qint32> findSection(const QString &section) const;
     qint32 insertionPoint(qint32 headerStart) const;
@@ -90,6 +92,7 @@ private:
     std::vector<Mark> m_marks;
     QByteArray m_newline = "\n";
     bool m_endsWithNewline = true;
+    mutable std::map<QString, std::optional<qint32>> m_keyLines; // searches already made
     std::map<qint32, QString> m_replaced; // line start -> the line written in its place
     std::vector<Added> m_added;
 };

@@ -136,6 +136,7 @@ private:
     void settingsFileChanged();
     // Shows the values of the keys given, as a read at the start would.
     void takeSettings(const NoteSettings &settings, SettingsKeys keys);
+    static QString fileStamp(const QString &path);
 
     QString m_settingsPath;
     QString m_settingsShownAs;
@@ -161,6 +162,7 @@ private:
     std::optional<NoteSettings> m_fileHeld;
     QFileSystemWatcher *m_settingsWatcher = nullptr;
     QTimer *m_settingsChangedTimer = nullptr; // gathers the several events of one change
+    std::optional<QString> m_ownWrite;        // the file as the note's last save left it
     bool m_firstShowRunning = false;
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;

@@ -84,6 +84,18 @@ QString conflictCopyPath(const QString &file)
 
 } // namespace
 
+// What tells one version of the file from another without reading it.
+QString TForm1::fileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    return QStringLiteral("%1 %2 %3")
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.metadataChangeTime().toMSecsSinceEpoch());
+}
+
 void TForm1::setSettingsPath(const QString &path, const QString &shownAs)
 {
     m_settingsPath = path;
@@ -212,6 +224,8 @@ bool TForm1::saveSettings(const NoteSettings &mine, QString *error)
     }
     m_fileHeld = NoteSettingsFile::read(document);
     m_settingsUnread = false;
+    if (changed)
+        m_ownWrite = fileStamp(IniFile::linkTarget(m_settingsPath));
     // What the file holds for the keys the note did not change, the note shows too.
     takeSettings(merge.result, merge.taken);
     m_savedSettings = currentSettings();
@@ -277,6 +291,9 @@ void TForm1::settingsFileChanged()
     watchSettingsFile();
     // With something unsaved, the next save merges the two sides; during a close, the close does.
     if (!m_savedSettings || m_closeInProgress || currentSettings() != *m_savedSettings)
+        return;
+    // The note's own save: a large file is not read again for nothing.
+    if (m_ownWrite && fileStamp(IniFile::linkTarget(m_settingsPath)) == m_ownWrite)
         return;
     const IniFile::Loaded loaded = IniFile::read(m_settingsPath);
     // A file that is gone, empty (an editor between truncating and writing) or unreadable for
