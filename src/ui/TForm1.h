@@ -15,6 +15,8 @@ class KeyState;
 class MonochromeEffect;
 class NoteEdit;
 class QAction;
+class QThread;
+struct SettingsStored;
 class QFileSystemWatcher;
 class QMenu;
 class QMouseEvent;
@@ -137,6 +139,10 @@ private:
     // Shows the values of the keys given, as a read at the start would.
     void takeSettings(const NoteSettings &settings, SettingsKeys keys);
     static QString fileStamp(const QString &path);
+    // What a save leaves the note with: the file's values it did not change, and what it holds.
+    void finishSave(const SettingsStored &stored, const NoteSettings &mine);
+    void saveInBackground(const NoteSettings &mine);
+    void finishBackgroundSave(); // waits for the autosave running off the event loop, if any
 
     QString m_settingsPath;
     QString m_settingsShownAs;
@@ -163,6 +169,14 @@ private:
     QFileSystemWatcher *m_settingsWatcher = nullptr;
     QTimer *m_settingsChangedTimer = nullptr; // gathers the several events of one change
     std::optional<QString> m_ownWrite;        // the file as the note's last save left it
+    // The autosave running off the event loop: its thread (joined when it goes), what it saves
+    // and what it found.
+    struct ThreadJoiner {
+        void operator()(QThread *thread) const;
+    };
+    std::unique_ptr<QThread, ThreadJoiner> m_saveThread;
+    std::shared_ptr<SettingsStored> m_backgroundStored;
+    NoteSettings m_backgroundMine;
     bool m_firstShowRunning = false;
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;

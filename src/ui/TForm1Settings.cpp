@@ -11,6 +11,7 @@
 #include "core/PinletError.h"
 #include "core/ScreenFit.h"
 #include "core/SettingsMerge.h"
+#include "core/SettingsStore.h"
 #include "noteedit/NoteEdit.h"
 #include "ui/widgets/TrackBar.h"
 
@@ -19,6 +20,7 @@
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 namespace
@@ -65,21 +67,20 @@ QString saveErrorText(const IniFile::Saved &saved)
     return QString();
 }
 
-// Where the file as it stood goes before the note's memo replaces someone else's: beside it,
-// under a name that says what it is.
-QString conflictCopyPath(const QString &file)
+QString storeErrorText(const SettingsStored &stored)
 {
-    const QFileInfo info(file);
-    const QString stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
-    QString path;
-    for (int n = 1;; ++n) {
-        const QString tag = n == 1 ? stamp : stamp + QStringLiteral(" %1").arg(n);
-        path = info.dir().filePath(
-            QStringLiteral("%1 (conflict %2).%3").arg(info.completeBaseName(), tag, info.suffix()));
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            return path;
+    switch (stored.error) {
+    case SettingsStored::Error::None:
+        break;
+    case SettingsStored::Error::Unreadable:
+        return QStringLiteral("読み込めないファイルには上書きしません（%1）")
+            .arg(stored.errorString);
+    case SettingsStored::Error::ConflictCopy:
+        return QStringLiteral("もう一方のメモの控えを作れません（%1）").arg(stored.errorString);
+    case SettingsStored::Error::Save:
+        return saveErrorText(stored.saved);
     }
+    return QString();
 }
 
 } // namespace
@@ -175,63 +176,73 @@ bool TForm1::saveSettings(const NoteSettings &mine, QString *error)
     // writing its defaults would overwrite the stored memo.
     if (!m_settingsRead || !m_savedSettings)
         return true;
-    const SettingsBase base{m_fileHeld, *m_savedSettings};
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+    finishBackgroundSave(); // one save of the file at a time
+    const SettingsStored stored =
+        storeSettings(m_settingsPath, SettingsBase{m_fileHeld, *m_savedSettings}, mine);
+    if (!stored && error)
+        *error = storeErrorText(stored);
+    finishSave(stored, mine);
+    return bool(stored);
+}
 
-    // Everything else in the file is kept as it stands; the file is replaced whole or not at all.
-    IniFile::Loaded loaded = IniFile::read(m_settingsPath);
-    if (!loaded.document) {
-        // Nothing the user changed: nothing to write, wherever the file lies.
-        if (mine == base.note)
-            return true;
-        // A file that cannot be read is never written over: what it holds would be lost.
-        return fail(
-            QStringLiteral("読み込めないファイルには上書きしません（%1）").arg(loaded.errorString));
+void TForm1::finishSave(const SettingsStored &stored, const NoteSettings &mine)
+{
+    if (!stored)
+        return;
+    if (stored.fileHeld) {
+        m_fileHeld = stored.fileHeld;
+        m_settingsUnread = false;
     }
-    IniDocument &document = *loaded.document;
-    const NoteSettings disk = NoteSettingsFile::read(document);
-    SettingsMerge merge;
-    if (document.isEmpty()) {
-        // No file, or an empty one: nobody else's values to keep.
-        merge.written = NoteSettingsFile::allKeys;
-        merge.result = mine;
-    } else {
-        merge = mergeSettings(base, mine, disk);
-    }
-
-    const SettingsKeys changed = NoteSettingsFile::write(document, mine, merge.written);
-    if (changed) {
-        // Both sides changed the memo: the file as it stands is kept beside it first.
-        const QString target = IniFile::linkTarget(m_settingsPath);
-        if (merge.textConflict && !document.isEmpty()) {
-            const QString copy = conflictCopyPath(target);
-            QFile file(target);
-            if (!file.copy(copy)) {
-                qCWarning(lcSettings)
-                    << "cannot keep the other memo in" << copy << ":" << file.errorString();
-                return fail(QStringLiteral("もう一方のメモの控えを作れません（%1）")
-                                .arg(file.errorString()));
-            }
-            qCInfo(lcSettings) << "both sides changed the memo; the file's one is kept in" << copy;
-        }
-        const IniFile::Saved saved = IniFile::save(m_settingsPath, document);
-        if (!saved)
-            return fail(saveErrorText(saved));
-    }
-    m_fileHeld = NoteSettingsFile::read(document);
-    m_settingsUnread = false;
-    if (changed)
+    if (stored.written)
         m_ownWrite = fileStamp(IniFile::linkTarget(m_settingsPath));
-    // What the file holds for the keys the note did not change, the note shows too.
-    takeSettings(merge.result, merge.taken);
-    m_savedSettings = currentSettings();
-    if (changed)
+    // What the file holds for the keys the note did not change, the note shows too; unless the
+    // user changed them while the save ran off the event loop.
+    const SettingsKeys taken =
+        stored.merge.taken & ~NoteSettingsFile::differences(currentSettings(), mine);
+    takeSettings(stored.merge.result, taken);
+    m_savedSettings = NoteSettingsFile::withKeys(mine, currentSettings(), taken);
+    if (stored.written)
         emit settingsSaved();
-    return true;
+}
+
+void TForm1::saveInBackground(const NoteSettings &mine)
+{
+    if (m_saveThread)
+        return; // the running save ends by looking for what changed since
+    auto stored = std::make_shared<SettingsStored>();
+    const QString path = m_settingsPath;
+    const SettingsBase base{m_fileHeld, *m_savedSettings};
+    m_saveThread.reset(
+        QThread::create([stored, path, base, mine] { *stored = storeSettings(path, base, mine); }));
+    m_backgroundStored = stored;
+    m_backgroundMine = mine;
+    QThread *thread = m_saveThread.get();
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (m_saveThread.get() != thread)
+            return; // already finished by a save that waited for it
+        finishBackgroundSave();
+        // The autosave came due while this one ran, and found it running: it is made now.
+        if (m_savedSettings && currentSettings() != *m_savedSettings &&
+            !m_autosaveTimer->isActive())
+            saveInBackground(currentSettings());
+    });
+    thread->start();
+}
+
+void TForm1::finishBackgroundSave()
+{
+    if (!m_saveThread)
+        return;
+    m_saveThread.reset(); // waits for it
+    const std::shared_ptr<SettingsStored> stored = std::move(m_backgroundStored);
+    // A failing autosave says nothing: the close still reports it and keeps the note open.
+    finishSave(*stored, m_backgroundMine);
+}
+
+void TForm1::ThreadJoiner::operator()(QThread *thread) const
+{
+    thread->wait();
+    delete thread;
 }
 
 void TForm1::iniKaku()
@@ -256,6 +267,12 @@ void TForm1::saveIfChanged()
     const NoteSettings current = currentSettings();
     if (m_savedSettings == current)
         return;
+    // The autosave reads and writes the file off the event loop, so that a large file never
+    // freezes the note; a session's save and the last one before quitting are done on return.
+    if (sender() == m_autosaveTimer) {
+        saveInBackground(current);
+        return;
+    }
     // A failing save says nothing here: the close still reports it and keeps the note open.
     saveSettings(current);
 }
@@ -289,6 +306,11 @@ void TForm1::watchSettingsFile()
 void TForm1::settingsFileChanged()
 {
     watchSettingsFile();
+    // The note's own save is under way: looked at again once it is done.
+    if (m_saveThread) {
+        m_settingsChangedTimer->start();
+        return;
+    }
     // With something unsaved, the next save merges the two sides; during a close, the close does.
     if (!m_savedSettings || m_closeInProgress || currentSettings() != *m_savedSettings)
         return;
