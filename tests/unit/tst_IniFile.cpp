@@ -12,6 +12,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 Q_DECLARE_METATYPE(IniFile::SaveError)
@@ -263,6 +264,31 @@ private slots:
         QVERIFY(!loaded.document);
         QCOMPARE(loaded.error, error);
         QVERIFY(!loaded.errorString.isEmpty());
+    }
+
+    // Too little memory to read the file: it counts as unread (never written over), not as an
+    // empty file that a save would fill with the note's values alone.
+    void outOfMemoryIsUnreadNotEmpty()
+    {
+#if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__)
+        const QString path = dir().filePath("Pinlet.ini");
+        writeAll(path, "[edit]\ntext=" + QByteArray(16 * 1024 * 1024, 'x') + "\n");
+        QFile statm("/proc/self/statm");
+        QVERIFY(statm.open(QIODevice::ReadOnly));
+        const rlim_t inUse =
+            statm.readAll().split(' ').first().toULongLong() * rlim_t(getpagesize());
+        rlimit previous{};
+        QVERIFY(getrlimit(RLIMIT_AS, &previous) == 0);
+        rlimit limited = previous;
+        limited.rlim_cur = inUse + 8 * 1024 * 1024; // room for less than the file
+        QVERIFY(setrlimit(RLIMIT_AS, &limited) == 0);
+        const IniFile::Loaded loaded = IniFile::read(path);
+        setrlimit(RLIMIT_AS, &previous);
+        QVERIFY(!loaded.document);
+        QCOMPARE(loaded.error, IniFile::LoadError::OutOfMemory);
+#else
+        QSKIP("needs an address-space limit that the sanitizer's shadow memory does not exceed");
+#endif
     }
 
 private:

@@ -1,5 +1,9 @@
 #include "core/NoteSettings.h"
 #include "core/SettingsMerge.h"
+#include "core/SettingsStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -182,6 +186,21 @@ private slots:
         QCOMPARE(NoteSettingsFile::write(doc, s), SettingsKeys(SettingsKey::Top) |
                                                       SettingsKey::Width | SettingsKey::ColorF |
                                                       SettingsKey::ColorM | SettingsKey::Height);
+    }
+
+    void conflictCopiesSayWhatTheyAre()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Pinlet.ini"));
+        const QDateTime when(QDate(2026, 12, 13), QTime(10, 15, 0));
+        const QString first = conflictCopyPath(file, when);
+        QCOMPARE(first, dir.filePath(QStringLiteral("Pinlet (conflict 2026-12-13 101500).ini")));
+        QFile made(first);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        // A second conflict in the same second never takes the first one's place.
+        QCOMPARE(conflictCopyPath(file, when),
+                 dir.filePath(QStringLiteral("Pinlet (conflict 2026-12-13 101500 2).ini")));
     }
 
     void hexIsWrittenBackInDecimal()
