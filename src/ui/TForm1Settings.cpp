@@ -291,10 +291,11 @@ void TForm1::watchSettingsFile()
     }
     // Editors and sync tools replace the file by renaming another over it, which ends the watch
     // on the file: the folder's watch sees that, and the file is watched again here.
+    // Behind a link, the real file and its folder; never a device's folder such as /dev.
     const QString target = IniFile::linkTarget(m_settingsPath);
-    QStringList paths{QFileInfo(m_settingsPath).absolutePath(), QFileInfo(target).absolutePath()};
-    if (QFileInfo::exists(target))
-        paths.append(target);
+    QStringList paths{QFileInfo(m_settingsPath).absolutePath()};
+    if (QFileInfo(target).isFile())
+        paths << target << QFileInfo(target).absolutePath();
     paths.removeDuplicates();
     const QStringList watched = m_settingsWatcher->files() + m_settingsWatcher->directories();
     for (const QString &path : paths) {
