@@ -344,7 +344,8 @@ void IniDocument::index()
 
     // At most one mark for each "=" or "[": reserved at once, so that a file of key lines does
     // not cost a growing array's copies on top of the marks.
-    m_marks.reserve(std::size_t(std::count(data, data + size, '=') + std::count(data, data + size, '[')));
+    m_marks.reserve(
+        std::size_t(std::count(data, data + size, '=') + std::count(data, data + size, '[')));
     // Then the lines that open a section or hold a key. The bytes "[", ";" and "=" at these
     // places are those characters in every encoding read here (a CP932 second byte is 0x40 or
     // above), so only a name with other bytes in it needs its line decoded. Only lines with a "["
