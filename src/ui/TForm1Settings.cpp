@@ -1,5 +1,5 @@
 // The note's settings file: read once at the first show, written at every close and, in
-// between, two seconds after the last change of what it keeps.
+// between, at most two seconds after the first unsaved change of what it keeps.
 #include "TForm1.h"
 
 #include "ErrorBox.h"
