@@ -379,6 +379,8 @@ private slots:
                                          << "first";
         QTest::newRow("both") << "first\r\nsecond"
                               << "first";
+        QTest::newRow("line feed, later a carriage return") << "first\nse\rcond"
+                                                            << "first";
         QTest::newRow("break first") << "\nsecond"
                                      << "";
         QTest::newRow("one line") << "one line"
