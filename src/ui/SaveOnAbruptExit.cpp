@@ -17,28 +17,28 @@ TForm1 *g_note = nullptr;
 
 void saveBeforeTheEnd()
 {
-    TForm1 *note = g_note;
+    TForm1 *form = g_note;
     g_note = nullptr; // once: a second exit() from inside the save must not save again
-    if (!note || QThread::currentThread() != note->thread())
+    if (!form || QThread::currentThread() != form->thread())
         return;
     qCInfo(lcAbruptExit, "The program is ending without a close; saving the note first");
     // The settings come from the widgets' own records (text, place, width, colours); nothing
     // here talks to the display, which may be gone.
-    note->saveIfChanged();
+    form->saveIfChanged();
 }
 
 } // namespace
 
-void saveOnAbruptExit(TForm1 *note)
+void saveOnAbruptExit(TForm1 *form)
 {
     static const bool registered = std::atexit(saveBeforeTheEnd) == 0;
     if (!registered) {
         qCWarning(lcAbruptExit, "No exit handler could be registered: an abrupt end will not save");
         return;
     }
-    g_note = note;
-    QObject::connect(note, &QObject::destroyed, [note] {
-        if (g_note == note)
+    g_note = form;
+    QObject::connect(form, &QObject::destroyed, [form] {
+        if (g_note == form)
             g_note = nullptr;
     });
 }

@@ -7,4 +7,4 @@ class TForm1;
 // program at once with exit(1). A handler run by exit() saves what changed since the last save
 // then: the file alone, nothing that would reach the display. It does nothing once the note is
 // gone (a normal end has saved through the close), nor on another thread than the note's.
-void saveOnAbruptExit(TForm1 *note);
+void saveOnAbruptExit(TForm1 *form);
