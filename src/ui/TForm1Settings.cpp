@@ -1,6 +1,7 @@
-// The note's settings file: read at the first show, written at every close and, in between, two
-// seconds after the last change of what it keeps. The file is shared with whoever else edits it:
-// a save writes only what the note changed, and an idle note takes what changed on disk.
+// The note's settings file: read at the first show, written at every close and, in between, at
+// most two seconds after the first unsaved change of what it keeps. The file is shared with
+// whoever else edits it: a save writes only what the note changed, and an idle note takes what
+// changed on disk.
 #include "TForm1.h"
 
 #include "ErrorBox.h"
@@ -259,7 +260,10 @@ void TForm1::noteMayHaveChanged()
     // Nothing is written before the first show has read the file and ended.
     if (!m_savedSettings)
         return;
-    m_autosaveTimer->start(); // restarts the quiet period
+    // Counted from the first unsaved change, not the last: steady typing is saved every two
+    // seconds too, and a crash loses at most those two seconds.
+    if (!m_autosaveTimer->isActive())
+        m_autosaveTimer->start();
 }
 
 void TForm1::saveIfChanged()
