@@ -162,8 +162,8 @@ private:
     bool m_listeningTried = false; // whether the platform reports key changes is found out once
     bool m_listening = false;      // it does, and the hot keys are on: nothing polls
     QTimer *m_autosaveTimer;
-    // What the settings file holds as far as this run knows: read at the first show, then
-    // whatever was last saved.
+    // What the note showed when it last read or wrote the settings file (the file's values put
+    // into range): anything else the note shows is unsaved.
     std::optional<NoteSettings> m_savedSettings;
     // What the settings file held when this run last read or wrote it; nothing while the run has
     // not been able to read it.
