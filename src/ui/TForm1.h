@@ -179,6 +179,7 @@ private:
     std::unique_ptr<QThread, ThreadJoiner> m_saveThread;
     std::shared_ptr<SettingsStored> m_backgroundStored;
     NoteSettings m_backgroundMine;
+    quint64 m_saveRuns = 0; // tells a finished run from the one running now
     bool m_firstShowRunning = false;
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;

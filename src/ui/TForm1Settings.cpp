@@ -217,9 +217,9 @@ void TForm1::saveInBackground(const NoteSettings &mine)
         QThread::create([stored, path, base, mine] { *stored = storeSettings(path, base, mine); }));
     m_backgroundStored = stored;
     m_backgroundMine = mine;
-    QThread *thread = m_saveThread.get();
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (m_saveThread.get() != thread)
+    const quint64 run = ++m_saveRuns;
+    connect(m_saveThread.get(), &QThread::finished, this, [this, run] {
+        if (!m_saveThread || m_saveRuns != run)
             return; // already finished by a save that waited for it
         finishBackgroundSave();
         // The autosave came due while this one ran, and found it running: it is made now.
@@ -227,7 +227,7 @@ void TForm1::saveInBackground(const NoteSettings &mine)
             !m_autosaveTimer->isActive())
             saveInBackground(currentSettings());
     });
-    thread->start();
+    m_saveThread->start();
 }
 
 void TForm1::finishBackgroundSave()

@@ -196,6 +196,7 @@ row_read_only_media() {
     check "read-only media: a changed note's close shows the error box" e2e_accept_message_box "$pid"
     check "read-only media: and the note stays" alive_and_shown
     kill -KILL "$pid"
+    e2e_wait_for 10 e2e_exited "$pid"
     umount "$media"
 }
 
