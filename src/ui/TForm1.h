@@ -170,7 +170,7 @@ private:
     std::optional<NoteSettings> m_fileHeld;
     QFileSystemWatcher *m_settingsWatcher = nullptr;
     QTimer *m_settingsChangedTimer = nullptr; // gathers the several events of one change
-    std::optional<QString> m_ownWrite;        // the file as the note's last save left it
+    std::optional<QString> m_fileSeen;        // the file as the note last read or wrote it
     // The autosave running off the event loop: its thread (joined when it goes), what it saves
     // and what it found.
     struct ThreadJoiner {

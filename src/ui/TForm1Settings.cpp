@@ -111,7 +111,10 @@ QString TForm1::shownSettingsPath() const
 
 void TForm1::iniYomu()
 {
+    const QString stamp = fileStamp(IniFile::linkTarget(m_settingsPath));
     const std::optional<IniDocument> document = IniFile::load(m_settingsPath);
+    if (document)
+        m_fileSeen = stamp;
     m_settingsUnread = !document;
     m_settingsRead = true;
     const NoteSettings stored = NoteSettingsFile::read(document.value_or(IniDocument()));
@@ -195,7 +198,7 @@ void TForm1::finishSave(const SettingsStored &stored, const NoteSettings &mine)
         m_settingsUnread = false;
     }
     if (stored.written)
-        m_ownWrite = fileStamp(IniFile::linkTarget(m_settingsPath));
+        m_fileSeen = fileStamp(IniFile::linkTarget(m_settingsPath));
     // What the file holds for the keys the note did not change, the note shows too; unless the
     // user changed them while the save ran off the event loop.
     const SettingsKeys taken =
@@ -319,14 +322,17 @@ void TForm1::settingsFileChanged()
     // With something unsaved, the next save merges the two sides; during a close, the close does.
     if (!m_savedSettings || m_closeInProgress || currentSettings() != *m_savedSettings)
         return;
-    // The note's own save: a large file is not read again for nothing.
-    if (m_ownWrite && fileStamp(IniFile::linkTarget(m_settingsPath)) == m_ownWrite)
+    // The file as the note last read or wrote it (the folder changed, not the file): a large file
+    // is not read again for nothing.
+    const QString stamp = fileStamp(IniFile::linkTarget(m_settingsPath));
+    if (m_fileSeen == stamp)
         return;
     const IniFile::Loaded loaded = IniFile::read(m_settingsPath);
     // A file that is gone, empty (an editor between truncating and writing) or unreadable for
     // the moment changes nothing.
     if (!loaded.document || loaded.document->isEmpty())
         return;
+    m_fileSeen = stamp;
     const NoteSettings disk = NoteSettingsFile::read(*loaded.document);
     if (m_fileHeld == disk)
         return; // the note's own save, or nothing that the note keeps
