@@ -100,15 +100,20 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("height");
-        QTest::newRow("5") << "5" << 10 << 13;
-        QTest::newRow("500") << "500" << 100 << 130;
-        QTest::newRow("95") << "95" << 95 << 123;
+        QTest::addColumn<QString>("written");
+        QTest::newRow("5") << "5" << 10 << 13 << "10";
+        QTest::newRow("500") << "500" << 100 << 130 << "100";
+        QTest::newRow("95") << "95" << 95 << 123 << "95";
+        // Not a number: the note shows the default, and the file keeps what the user wrote, as
+        // the note did not change it.
+        QTest::newRow("not a number") << "big" << 15 << 20 << "big";
     }
     void textSizeIsClampedAndWrittenBack()
     {
         QFETCH(QString, stored);
         QFETCH(int, size);
         QFETCH(int, height);
+        QFETCH(QString, written);
         PinletWindows w;
         w.writeSettings("[edit]\nheight=" + stored.toUtf8() + "\n");
         QVERIFY(w.showFirstTime());
@@ -116,7 +121,7 @@ private slots:
         QCOMPARE(Form1->height(), height);
         QVERIFY(Form1->close());
         QCOMPARE(IniDocument::fromBytes(w.settings()).value("edit", "height"),
-                 std::optional<QString>(QString::number(size)));
+                 std::optional<QString>(written));
     }
 
     void storedPlaceOffTheDesktopIsPulledBack_data()
