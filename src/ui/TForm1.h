@@ -4,6 +4,7 @@
 #include "core/HotKeyTick.h"
 #include "core/NoteSettings.h"
 
+#include <QPoint>
 #include <QPointF>
 #include <QWidget>
 
@@ -151,4 +152,14 @@ private:
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;
     QPointF m_lastPressGlobal;
+
+    // Keeping the note on the displays: at the first show and whenever a display goes or a work
+    // area shrinks (TForm1.cpp).
+    void ensureOnScreen();
+    void watchScreens();
+    void screensChanged();
+    // The place the note had where no display showed it (a display that is gone, another scale):
+    // the user's place on another layout. The settings file keeps it until the user moves the note.
+    std::optional<QPoint> m_keptPlace;
+    bool m_placing = false; // the program itself is moving the note (ensureOnScreen)
 };
