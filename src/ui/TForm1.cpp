@@ -187,18 +187,15 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    // The first show and ensureOnScreen place the note themselves; a move to where the note
-    // stands already (a hidden note shown, the window system confirming a move) is none.
-    if (!note.firstShow && !m_placing && event->oldPos() != event->pos()) {
-        // The user cannot move a note that no display shows: such a move was the program's
-        // (the note brought into view) or the window manager's, and the place stays the user's.
-        // Any other move is the user's new place.
-        if (!isSeen(QRect(event->oldPos(), size()), displayWorkAreas())) {
-            if (!m_keptPlace)
-                m_keptPlace = event->oldPos();
-        } else {
-            m_keptPlace.reset();
-        }
+    // The user cannot move a note that no display shows: such a move is the program's (the note
+    // brought into view) or the window manager's (its display gone), and the place stays the
+    // user's. The first show places the note itself.
+    if (!note.firstShow && event->oldPos() != event->pos() &&
+        !isSeen(QRect(event->oldPos(), size()), displayWorkAreas())) {
+        if (m_keptPlace && m_keptPlace->shownAt == event->oldPos())
+            m_keptPlace->shownAt = event->pos();
+        else
+            m_keptPlace = KeptPlace{event->oldPos(), event->pos()};
     }
     noteMayHaveChanged();
 }
@@ -216,11 +213,15 @@ void TForm1::ensureOnScreen()
     // A place that no display shows is not one the user could choose on this layout, but it is
     // the user's on another (the display of the desk, another scale): the file keeps it until the
     // user moves the note. A place a display shows at least in part gives way to the check's.
-    if (!m_keptPlace && !isSeen(noteRect, areas))
-        m_keptPlace = noteRect.topLeft();
-    m_placing = true;
+    std::optional<KeptPlace> kept = m_keptPlace;
+    if (kept && kept->shownAt == noteRect.topLeft())
+        kept->shownAt = place;
+    else if (!isSeen(noteRect, areas))
+        kept = KeptPlace{noteRect.topLeft(), place};
+    else
+        kept.reset();
     move(place);
-    m_placing = false;
+    m_keptPlace = kept; // whatever the move itself seemed to say
 }
 
 void TForm1::watchScreens()

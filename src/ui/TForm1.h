@@ -158,8 +158,13 @@ private:
     void ensureOnScreen();
     void watchScreens();
     void screensChanged();
-    // The place the note had where no display showed it (a display that is gone, another scale):
-    // the user's place on another layout. The settings file keeps it until the user moves the note.
-    std::optional<QPoint> m_keptPlace;
-    bool m_placing = false; // the program itself is moving the note (ensureOnScreen)
+    // The place the note had where no display showed it (a display that is gone, another scale)
+    // is the user's on another layout: the settings file keeps it as long as the note stands
+    // where the program put it instead. Where the note stands decides, not the moves that led
+    // there: the window manager's moves of a display that went may still come in after ours.
+    struct KeptPlace {
+        QPoint users;
+        QPoint shownAt;
+    };
+    std::optional<KeptPlace> m_keptPlace;
 };

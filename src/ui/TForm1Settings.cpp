@@ -53,9 +53,9 @@ NoteSettings TForm1::currentSettings() const
     current.top = y();
     current.left = x();
     // Where the note was put only because no display showed its place, the place stays the user's.
-    if (m_keptPlace) {
-        current.left = m_keptPlace->x();
-        current.top = m_keptPlace->y();
+    if (m_keptPlace && m_keptPlace->shownAt == pos()) {
+        current.left = m_keptPlace->users.x();
+        current.top = m_keptPlace->users.y();
     }
     current.text = Edit1->text();
     current.width = width();
