@@ -17,8 +17,8 @@ left_monitor
 right_monitor
 check_eq "two monitors, the right one primary" "*RIGHT LEFT " "$(monitors)"
 
-# The note's X Y W H is WANT.
-at() { [ "$(e2e_geometry "$E2E_NOTE")" = "$1" ]; }
+# e2e_wait_for SECONDS at "X Y W H": the note's geometry.
+at() { e2e_output_is "$1" e2e_geometry "$E2E_NOTE"; }
 # The note lies whole on the left monitor (0, 0, 960 x 1080).
 on_left_monitor() {
     local x y w h

@@ -15,14 +15,9 @@ printf '[form]\nleft=400\ntop=250\n' >"$dir/Pinlet.ini"
 # The session's first start runs the programs listed here.
 printf '%s\n' "$dir/Pinlet" >"$HOME/.xsmstartup"
 
-# The running note's program id, the id of its window, and xsm's window.
+# The running note's program id, and xsm's window (its title names the session).
 note_pid() { pgrep -f "^$dir/Pinlet( |\$)" | head -1; }
-note_runs() { [ -n "$(note_pid)" ]; }
-xsm_window() { e2e_visible_window '^xsm: .*' | head -1; }
-xsm_shows() { [ -n "$(xsm_window)" ]; }
-# e2e_visible_window anchors the name it is given: a pattern of our own is passed whole.
-visible() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" ]; }
-gone() { ! visible "$1"; }
+xsm_window() { xdotool search --onlyvisible --name '^xsm: ' 2>/dev/null | head -1; }
 # The viewable window that xsm's Shutdown button pops up: without a name, override-redirect.
 popup_menu() {
     local window
@@ -33,28 +28,28 @@ popup_menu() {
     done
     return 1
 }
-has_popup_menu() { popup_menu >/dev/null; }
 
 start_xsm() {
     xsm "$@" >>"$E2E_DIR/xsm.log" 2>&1 &
     XSM_PID=$!
     E2E_PIDS="${E2E_PIDS:-} $XSM_PID"
     E2E_PID='' E2E_NOTE=''
-    e2e_wait_for 15 xsm_shows || { e2e_log "xsm's window did not show"; return 1; }
-    e2e_wait_for 15 note_runs || { e2e_log "xsm did not start the note"; return 1; }
+    e2e_wait_for 15 e2e_prints xsm_window || { e2e_log "xsm's window did not show"; return 1; }
+    e2e_wait_for 15 e2e_prints note_pid || { e2e_log "xsm did not start the note"; return 1; }
     E2E_PID=$(note_pid)
     E2E_PIDS="$E2E_PIDS $E2E_PID"
     e2e_accept_information_box "$E2E_PID" || { e2e_log "no information box of $E2E_PID"; return 1; }
     e2e_wait_for 5 note_window || { e2e_log "no note window of $E2E_PID"; return 1; }
 }
 note_window() { E2E_NOTE=$(e2e_windows Form1 "$E2E_PID" | head -1) && [ -n "$E2E_NOTE" ]; }
-at() { [ "$(e2e_geometry "$E2E_NOTE" | cut -d' ' -f1-2)" = "$1" ]; }
+# e2e_wait_for SECONDS at "X Y": the note's place.
+at() { e2e_output_is "$1" e2e_place "$E2E_NOTE"; }
 
 # Nothing below can be looked at without the note's window.
 check "xsm starts the note of a new session" start_xsm
 [ -n "$E2E_NOTE" ] || { e2e_finish; exit 1; }
 e2e_wait_for 5 at "400 250"
-check_eq "at its stored place" "400 250" "$(e2e_geometry "$E2E_NOTE" | cut -d' ' -f1-2)"
+check_eq "at its stored place" "400 250" "$(e2e_place "$E2E_NOTE")"
 xdotool windowmove "$E2E_NOTE" 520 270
 e2e_wait_for 5 at "520 270"
 
@@ -63,7 +58,7 @@ e2e_wait_for 5 at "520 270"
 # Checkpoint or Shutdown button at the bottom left. Positions in the window's own pixels.
 xsm=$(xsm_window)
 xdotool mousemove --window "$xsm" 45 48 click 1
-check "Checkpoint asks for the session's name" e2e_wait_for 5 visible '^Checkpoint$'
+check "Checkpoint asks for the session's name" e2e_wait_for 5 e2e_prints e2e_visible_window Checkpoint
 dialog=$(e2e_visible_window Checkpoint)
 e2e_focus "$dialog"
 xdotool mousemove --window "$dialog" 170 18 click 1 type pinlet
@@ -84,11 +79,11 @@ shutdown_dialog() {
     local try menu x y
     for try in 1 2 3; do
         xdotool mousemove --window "$xsm" 140 48 mousedown 1
-        if e2e_wait_for 3 has_popup_menu; then
+        if e2e_wait_for 3 e2e_prints popup_menu; then
             menu=$(popup_menu)
             read -r x y _ _ < <(e2e_geometry "$menu")
             xdotool mousemove $((x + 30)) $((y + 12)) mouseup 1
-            e2e_wait_for 5 visible '^Shutdown$' && return 0
+            e2e_wait_for 5 e2e_prints e2e_visible_window Shutdown && return 0
         else
             xdotool mouseup 1
         fi
@@ -108,7 +103,7 @@ check "xsm -session restores the note" start_xsm -session pinlet
 [ -n "$E2E_NOTE" ] || { e2e_finish; exit 1; }
 check "it was started with -session" bash -c "tr '\0' ' ' </proc/$E2E_PID/cmdline | grep -q -- ' -session '"
 e2e_wait_for 5 at "520 270"
-check_eq "the restored note stands at its place" "520 270" "$(e2e_geometry "$E2E_NOTE" | cut -d' ' -f1-2)"
+check_eq "the restored note stands at its place" "520 270" "$(e2e_place "$E2E_NOTE")"
 check "it is shown" e2e_is_viewable "$E2E_NOTE"
 
 # An autostart entry beside the restored note: one note for the folder.
