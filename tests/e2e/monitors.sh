@@ -17,12 +17,21 @@ left_monitor
 right_monitor
 check_eq "two monitors, the right one primary" "*RIGHT LEFT " "$(monitors)"
 
-# e2e_wait_for SECONDS at "X Y W H": the note's geometry.
-at() { e2e_output_is "$1" e2e_geometry "$E2E_NOTE"; }
+# The note's geometry; nothing without a note (xwininfo would wait for a click).
+geometry() { [ -n "${E2E_NOTE:-}" ] && e2e_geometry "$E2E_NOTE"; }
+# e2e_wait_for SECONDS at "X Y W H"
+at() { e2e_output_is "$1" geometry; }
+# Starts the note. xdotool gives up on a window that goes while it searches (the information box
+# just closed), so the note's window is looked for again.
+start_note() {
+    E2E_NOTE=''
+    e2e_start_note "$dir" || e2e_wait_for 5 note_window
+}
+note_window() { E2E_NOTE=$(e2e_windows Form1 "$E2E_PID" | head -1) && [ -n "$E2E_NOTE" ]; }
 # The note lies whole on the left monitor (0, 0, 960 x 1080).
 on_left_monitor() {
     local x y w h
-    read -r x y w h < <(e2e_geometry "$E2E_NOTE")
+    read -r x y w h < <(geometry) || return 1
     ((x >= 0 && y >= 0 && x + w <= 960 && y + h <= 1080))
 }
 close_note() {
@@ -32,22 +41,22 @@ close_note() {
 place() { printf '%s %s' "$(e2e_value "$dir/Pinlet.ini" form left)" "$(e2e_value "$dir/Pinlet.ini" form top)"; }
 
 printf '[form]\nleft=1500\ntop=300\n' >"$dir/Pinlet.ini"
-check "the note starts" e2e_start_note "$dir"
+check "the note starts" start_note
 e2e_wait_for 5 at "1500 300 200 20"
-check_eq "the stored place on the right monitor is kept" "1500 300 200 20" "$(e2e_geometry "$E2E_NOTE")"
+check_eq "the stored place on the right monitor is kept" "1500 300 200 20" "$(geometry)"
 
 xrandr --delmonitor RIGHT >/dev/null
 check "the right monitor taken away, the note comes onto the left one" e2e_wait_for 5 on_left_monitor
-check_eq "by the start's rule" "50 300 200 20" "$(e2e_geometry "$E2E_NOTE")"
+check_eq "by the start's rule" "50 300 200 20" "$(geometry)"
 close_note
 check "the note closes" e2e_exited "$E2E_PID"
 check_eq "the file keeps the user's place" "1500 300" "$(place)"
 
 
 right_monitor
-check "the note starts with both monitors back" e2e_start_note "$dir"
+check "the note starts with both monitors back" start_note
 e2e_wait_for 5 at "1500 300 200 20"
-check_eq "the note is back at the user's place" "1500 300 200 20" "$(e2e_geometry "$E2E_NOTE")"
+check_eq "the note is back at the user's place" "1500 300 200 20" "$(geometry)"
 close_note
 
 # At a scale of 2 Qt keeps each monitor's origin and halves its size: LEFT is 0, 0, 480 x 540 in
@@ -56,20 +65,20 @@ close_note
 # a restart; the text is drawn whole at twice the size.
 
 export QT_SCALE_FACTOR=2
-check "scale 2: the note starts" e2e_start_note "$dir"
+check "scale 2: the note starts" start_note
 e2e_wait_for 5 on_left_monitor
-check_eq "scale 2: the place of scale 1 is brought into view" "100 600 400 40" "$(e2e_geometry "$E2E_NOTE")"
+check_eq "scale 2: the place of scale 1 is brought into view" "100 600 400 40" "$(geometry)"
 close_note
 check_eq "scale 2: the file keeps the place of scale 1" "1500 300" "$(place)"
-check "scale 2: the note starts again" e2e_start_note "$dir"
+check "scale 2: the note starts again" start_note
 e2e_wait_for 5 on_left_monitor
 xdotool windowmove "$E2E_NOTE" 400 400
 e2e_wait_for 5 at "400 400 400 40"
 close_note
 check_eq "scale 2: the user's move is the new place" "200 200" "$(place)"
-check "scale 2: the note starts a third time" e2e_start_note "$dir"
+check "scale 2: the note starts a third time" start_note
 e2e_wait_for 5 at "400 400 400 40"
-check_eq "scale 2: the place is kept over a restart" "400 400 400 40" "$(e2e_geometry "$E2E_NOTE")"
+check_eq "scale 2: the place is kept over a restart" "400 400 400 40" "$(geometry)"
 # The dark pixels of the text: their box (WxH+X+Y) lies inside the note with room to spare, and
 # it is as tall as text of size 15 at twice the size (about 30 pixels).
 import -window "$E2E_NOTE" "$E2E_DIR/note.png"
