@@ -216,19 +216,22 @@ private slots:
     // --show and the show/hide key bring a note that no display shows into view.
     void showingBringsTheNoteIntoView_data()
     {
+        QTest::addColumn<int>("command");
         QTest::addColumn<bool>("hiddenFirst");
-        QTest::newRow("shown") << false;
-        QTest::newRow("hidden") << true;
+        QTest::newRow("--show, shown") << int(NoteCommand::Show) << false;
+        QTest::newRow("--show, hidden") << int(NoteCommand::Show) << true;
+        QTest::newRow("the show/hide key, hidden") << int(NoteCommand::Toggle) << true;
     }
     void showingBringsTheNoteIntoView()
     {
+        QFETCH(int, command);
         QFETCH(bool, hiddenFirst);
         PinletWindows w;
         QVERIFY(w.showFirstTime());
         if (hiddenFirst)
             Form1->hide();
         Form1->move(-3000, 90);
-        Form1->obey(NoteCommand::Show);
+        Form1->obey(NoteCommand(command));
         QVERIFY(Form1->isVisible());
         QCOMPARE(Form1->pos(),
                  QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(50, 50));
