@@ -18,6 +18,8 @@ if [ "${1:-}" = "--test" ]; then
         imagemagick                           # screenshots and pixel colours
         libxtst-dev                           # the benchmark's key presses (XTEST)
         xauth procps
+        x11-xserver-utils  # xrandr: several monitors on one X server, one taken away
+        x11-session-utils  # xsm, a real X session manager: a session saved and restored
         # Real clients of the e2e tier: a screen reader's AT-SPI client on the system's Python
         # (its own session bus from dbus-daemon), and a Japanese input method with its Qt 6
         # module (Anthy, since Mozc's server refuses to run as root, as CI does).

@@ -25,6 +25,9 @@ struct CommandLine {
     Kind kind = Kind::Start;
     NoteCommand command = NoteCommand::Show;
     QString error;
+    // Qt's own options with their values (-session ID from a session manager, -display, …), in
+    // their order: left on the command line for Qt to read.
+    QStringList qtOptions;
 };
 
 // The program's exit codes on the command line.

@@ -67,6 +67,7 @@ std::optional<int> runCommandLine(int argc, char **argv)
     // waiting for the command's output is not kept waiting for the note's end.
     QProcess note;
     note.setProgram(QCoreApplication::applicationFilePath());
+    note.setArguments(line.qtOptions); // -display and the like are meant for the note
     note.setWorkingDirectory(folder);
     note.setStandardInputFile(QProcess::nullDevice());
     note.setStandardOutputFile(QProcess::nullDevice());

@@ -5,6 +5,7 @@
 #include "core/HotKeyTick.h"
 #include "core/NoteSettings.h"
 
+#include <QPoint>
 #include <QPointF>
 #include <QWidget>
 
@@ -156,4 +157,19 @@ private:
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;
     QPointF m_lastPressGlobal;
+
+    // Keeping the note on the displays: at the first show and whenever a display goes or a work
+    // area shrinks (TForm1.cpp).
+    void ensureOnScreen();
+    void watchScreens();
+    void screensChanged();
+    // The place the note had where no display showed it (a display that is gone, another scale)
+    // is the user's on another layout: the settings file keeps it as long as the note stands
+    // where the program put it instead. Where the note stands decides, not the moves that led
+    // there: the window manager's moves of a display that went may still come in after ours.
+    struct KeptPlace {
+        QPoint users;
+        QPoint shownAt;
+    };
+    std::optional<KeptPlace> m_keptPlace;
 };

@@ -8,34 +8,11 @@
 #include "core/IniFile.h"
 #include "core/NoteSettings.h"
 #include "core/PinletError.h"
-#include "core/ScreenFit.h"
 #include "noteedit/NoteEdit.h"
 #include "ui/widgets/TrackBar.h"
 
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
-
-namespace
-{
-
-// Pulls the note back onto the desktop when the place read from the file is off to the right
-// or below, or where no display shows it.
-void ensureOnScreen(QWidget &form)
-{
-    QList<QRect> workAreas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        workAreas.append(screen->availableGeometry());
-    QRect note(form.x(), form.y(), form.width(), form.height());
-    note.moveTopLeft(keepOnScreen(note, workAreas));
-    // What that check leaves where no display shows it comes back onto the first display.
-    note.moveTopLeft(bringIntoView(note, workAreas));
-    if (note.topLeft() != form.pos())
-        form.move(note.topLeft());
-}
-
-} // namespace
 
 void TForm1::setSettingsPath(const QString &path, const QString &shownAs)
 {
@@ -64,7 +41,7 @@ void TForm1::iniYomu()
     note.colorF = stored.colorF;
     note.colorM = stored.colorM;
     note.fontHeight = stored.height;
-    ensureOnScreen(*this);
+    ensureOnScreen();
     // The note goes on with the defaults; the file keeps what it holds (see saveSettings).
     if (m_settingsUnread)
         showErrorBox(QStringLiteral("%1 を読み込めません").arg(shownSettingsPath()));
@@ -75,6 +52,11 @@ NoteSettings TForm1::currentSettings() const
     NoteSettings current;
     current.top = y();
     current.left = x();
+    // Where the note was put only because no display showed its place, the place stays the user's.
+    if (m_keptPlace && m_keptPlace->shownAt == pos()) {
+        current.left = m_keptPlace->users.x();
+        current.top = m_keptPlace->users.y();
+    }
     current.text = Edit1->text();
     current.width = width();
     current.colorF = note.colorF;
