@@ -6,6 +6,7 @@
 #   sudo apt-get install ./build-package/pinlet_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh --package
 build="build-package"
 
 # Debian's compiler and linker flags, as a package built by Debian gets them, with every hardening
