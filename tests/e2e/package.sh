@@ -77,6 +77,10 @@ check "/usr/bin/Pinlet is there" [ -x /usr/bin/Pinlet ]
 settings="$home/.config/Pinlet/Pinlet.ini"
 check "--help names the user's settings file" \
     bash -c '"$@" /usr/bin/Pinlet --help | grep -qxF "Settings file: $0"' "$settings" "${as_user[@]}"
+# Root could write into /usr/bin: the installed program keeps out of it all the same.
+check "run as root, it names root's own settings file" bash -c \
+    'HOME=$0 XDG_CONFIG_HOME= /usr/bin/Pinlet --help | grep -qxF "Settings file: $0/.config/Pinlet/Pinlet.ini"' \
+    "$E2E_DIR/root-home"
 
 # installed_note LOGS PROGRAM: starts PROGRAM as the user and waits for its note; sets E2E_PID,
 # E2E_NOTE.
