@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Forms.h"
 #include "ToolWindow.h"
 
 class QLabel;
@@ -29,6 +30,7 @@ private:
     // Below the help text: where this note's settings file lies, as the note uses it.
     void showSettingsFile();
     bool m_settingsFileShown = false;
+    FormSlot<TForm3> m_formSlot{Form3, this};
 };
 
 // The stored help text, line by line, as the memo holds it below the version line.
