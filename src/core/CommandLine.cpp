@@ -152,3 +152,8 @@ QString commandLineHelp()
         "  3  the note of this folder did not answer, or the user's runtime folder is not\n"
         "     private\n");
 }
+
+QString settingsFileHelp(const QString &shownPath)
+{
+    return QStringLiteral("\nSettings file: %1\n").arg(shownPath);
+}

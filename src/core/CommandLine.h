@@ -45,3 +45,5 @@ CommandLine parseCommandLine(const QStringList &arguments);
 
 // What --help prints.
 QString commandLineHelp();
+// The line --help ends with: where the note's settings file lies.
+QString settingsFileHelp(const QString &shownPath);

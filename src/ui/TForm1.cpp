@@ -10,7 +10,7 @@
 #include "noteedit/NoteEdit.h"
 #include "platform/FreeMemory.h"
 #include "platform/KeyState.h"
-#include "platform/ProgramFolder.h"
+#include "platform/SettingsLocation.h"
 #include "ui/widgets/MonochromeEffect.h"
 #include "ui/widgets/TrackBar.h"
 
@@ -34,9 +34,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     // The title is never seen; screen readers say what the note is instead.
     setAccessibleName(QStringLiteral("Pinlet"));
     setAccessibleDescription(QStringLiteral("常に手前に表示される一行の付箋"));
-    const ProgramFolder folder = programFolder();
-    setSettingsPath(folder.path + QLatin1Char('/') + NoteSettingsFile::fileName,
-                    folder.shownAs + QLatin1Char('/') + NoteSettingsFile::fileName);
+    setSettingsPath(settingsLocation().path, settingsLocation().shownAs);
 
     Edit1 = new NoteEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));

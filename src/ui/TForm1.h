@@ -67,6 +67,7 @@ public:
     // The path the file is reached by, and the one messages show (they differ only for a folder
     // whose name is not valid in the locale's encoding).
     void setSettingsPath(const QString &path, const QString &shownAs = QString());
+    QString shownSettingsPath() const;
     // What the settings file would hold if the note closed now.
     NoteSettings currentSettings() const;
     // Something the settings file keeps may have changed: once the first show is over, it is
@@ -132,7 +133,6 @@ private:
     void connectMouseGestures();
     void showToolWindow(QWidget *window);
     bool saveSettings(const NoteSettings &settings);
-    QString shownSettingsPath() const;
 
     QString m_settingsPath;
     QString m_settingsShownAs;

@@ -9,6 +9,7 @@
 #include "core/NoteSettings.h"
 #include "core/PinletError.h"
 #include "noteedit/NoteEdit.h"
+#include "platform/SettingsLocation.h"
 #include "ui/widgets/TrackBar.h"
 
 #include <QDir>
@@ -82,7 +83,8 @@ bool TForm1::saveSettings(const NoteSettings &settings)
     if (m_settingsUnread && m_savedSettings == settings && !document->lines().isEmpty())
         return true;
     NoteSettingsFile::write(*document, settings);
-    if (!IniFile::save(m_settingsPath, *document))
+    // Pinlet's folder in the user's configuration folder is made at the first save.
+    if (!makeSettingsFolder(m_settingsPath) || !IniFile::save(m_settingsPath, *document))
         return false;
     m_settingsUnread = false;
     m_savedSettings = settings;
