@@ -22,6 +22,8 @@ if [ "${1:-}" = "--test" ]; then
         # module (Anthy, since Mozc's server refuses to run as root, as CI does).
         dbus-daemon at-spi2-core python3-pyatspi
         fcitx5 fcitx5-anthy fcitx5-frontend-qt6
+        # The Windows-only sources checked by a cross compiler, the resource script by windres.
+        g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     )
 fi
 
