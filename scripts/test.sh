@@ -10,6 +10,9 @@ scripts/install-deps.sh --test
 echo "== formatting"
 scripts/check-format.sh
 
+echo "== shell scripts"
+scripts/check-shell.sh
+
 echo "== Windows sources (MinGW-w64 cross compiler)"
 scripts/check-windows.sh
 
