@@ -8,6 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libx11-dev libgl-dev
     libxi-dev # XInput 2 raw key events: the hot keys act the moment a key goes down
+    qt6-wayland # Qt's Wayland platform: the note where no X server can be reached
     fonts-morisawa-bizud-gothic # the note's typeface, "BIZ UDPGothic"
 )
 if [ "${1:-}" = "--test" ]; then
@@ -25,6 +26,7 @@ if [ "${1:-}" = "--test" ]; then
         fcitx5 fcitx5-anthy fcitx5-frontend-qt6
         # The Windows-only sources checked by a cross compiler, the resource script by windres.
         g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+        weston # a Wayland compositor (headless, without XWayland) for the native Wayland test
     )
 fi
 

@@ -10,6 +10,7 @@
 #include "core/PinletError.h"
 #include "core/ScreenFit.h"
 #include "noteedit/NoteEdit.h"
+#include "platform/PlatformChoice.h"
 #include "ui/widgets/TrackBar.h"
 
 #include <QDir>
@@ -54,6 +55,7 @@ void TForm1::iniYomu()
     m_settingsUnread = !document;
     m_settingsRead = true;
     const NoteSettings stored = NoteSettingsFile::read(document.value_or(IniDocument()));
+    m_storedPlace = QPoint(stored.left, stored.top);
     move(x(), stored.top);
     move(stored.left, y());
     // A width outside the slider's range would leave the note unmapped (0 or less) or place it
@@ -75,6 +77,12 @@ NoteSettings TForm1::currentSettings() const
     NoteSettings current;
     current.top = y();
     current.left = x();
+    // Where the platform does not say where the window is (Wayland), what x() and y() hold is
+    // only what the program asked for: the place the file holds is kept.
+    if (!windowPlacesKnown()) {
+        current.top = m_storedPlace.y();
+        current.left = m_storedPlace.x();
+    }
     current.text = Edit1->text();
     current.width = width();
     current.colorF = note.colorF;
