@@ -27,6 +27,9 @@ if [ "${1:-}" = "--test" ]; then
         # The Windows-only sources checked by a cross compiler, the resource script by windres.
         g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
         weston # a Wayland compositor (headless, without XWayland) for the native Wayland test
+        # The desktop portal's global shortcuts for real: the portal frontend, KDE's backend and
+        # shortcut service (run off any display), and gdbus to set a shortcut off.
+        xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin libglib2.0-bin
     )
 fi
 

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QPair>
+#include <QStringList>
 
 #include <utility>
 
@@ -30,7 +31,13 @@ const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session"
 // the user gave them. Letters, digits and '_' only.
 const QString sessionToken = QStringLiteral("pinlet_note");
 
-const QString toggleId = QStringLiteral("show-hide");
+// The show/hide shortcut is one per digit: a desktop keeps the keys it bound to a shortcut it
+// knows (KDE, which also lets the user change them), so that another digit is another shortcut,
+// bound to its own keys, and going back to a digit finds its keys again.
+QString toggleId(const QString &toggleKey)
+{
+    return QStringLiteral("show-hide-") + toggleKey;
+}
 const QString closeId = QStringLiteral("close");
 
 // a(sa{sv}): each shortcut's id with its description and preferred trigger.
@@ -43,7 +50,7 @@ ShortcutList shortcutList(const QString &toggleKey, const QString &closeKey)
                                          {QStringLiteral("preferred_trigger"),
                                           QStringLiteral("CTRL+ALT+") + key}});
     };
-    return {entry(toggleId, QStringLiteral("Pinlet を表示/非表示"), toggleKey),
+    return {entry(toggleId(toggleKey), QStringLiteral("Pinlet を表示/非表示"), toggleKey),
             entry(closeId, QStringLiteral("Pinlet を終了"), closeKey)};
 }
 
@@ -67,15 +74,30 @@ QString responseText(uint code)
     }
 }
 
+// What the desktop says it bound, as "show-hide=Ctrl+Alt+1, close=Ctrl+Alt+X": the user may
+// have chosen other keys.
+QString boundTriggers(const QVariantMap &results)
+{
+    const auto list =
+        qdbus_cast<ShortcutList>(results.value(QStringLiteral("shortcuts")).value<QDBusArgument>());
+    QStringList triggers;
+    for (const auto &[id, properties] : list)
+        triggers.append(id + u'=' +
+                        properties.value(QStringLiteral("trigger_description")).toString());
+    return triggers.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 PortalShortcuts::PortalShortcuts(QObject *parent) : DesktopShortcuts(parent)
 {
     qDBusRegisterMetaType<QPair<QString, QVariantMap>>();
     qDBusRegisterMetaType<ShortcutList>();
-    QDBusConnection::sessionBus().connect(
-        portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
-        SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    if (!QDBusConnection::sessionBus().connect(portalService, portalPath, shortcutsInterface,
+                                               QStringLiteral("Activated"), this,
+                                               SLOT(onActivated(QDBusMessage))))
+        qCWarning(lcPortal) << "cannot listen to the shortcuts:"
+                            << QDBusConnection::sessionBus().lastError().message();
 }
 
 PortalShortcuts::~PortalShortcuts()
@@ -127,9 +149,11 @@ void PortalShortcuts::bindShortcuts()
     request(QStringLiteral("BindShortcuts"),
             {QVariant::fromValue(QDBusObjectPath(m_session)),
              QVariant::fromValue(shortcutList(m_toggleKey, m_closeKey)), QString(), options},
-            token, [this](uint code, const QVariantMap &) {
+            token, [this](uint code, const QVariantMap &results) {
                 if (code != 0)
                     return fail(QStringLiteral("shortcuts not bound: %1").arg(responseText(code)));
+                qCInfo(lcPortal).noquote()
+                    << "the desktop reports the shortcuts:" << boundTriggers(results);
                 emit bound();
             });
 }
@@ -194,14 +218,15 @@ void PortalShortcuts::onResponse(uint code, const QVariantMap &results)
         answer(code, results);
 }
 
-void PortalShortcuts::onActivated(const QDBusObjectPath &session, const QString &id,
-                                  qulonglong timestamp, const QVariantMap &options)
+void PortalShortcuts::onActivated(const QDBusMessage &signal)
 {
-    Q_UNUSED(timestamp);
-    Q_UNUSED(options);
-    if (m_session.isEmpty() || session.path() != m_session)
+    // Activated(o session_handle, s shortcut_id, t timestamp, a{sv} options)
+    const QVariantList arguments = signal.arguments();
+    if (m_session.isEmpty() || arguments.size() < 2 ||
+        arguments.at(0).value<QDBusObjectPath>().path() != m_session)
         return;
-    if (id == toggleId)
+    const QString id = arguments.at(1).toString();
+    if (id == toggleId(m_toggleKey))
         emit activated(Action::ToggleNote);
     else if (id == closeId)
         emit activated(Action::CloseNote);

@@ -2,7 +2,7 @@
 
 #include "../DesktopShortcuts.h"
 
-#include <QDBusObjectPath>
+#include <QDBusMessage>
 #include <QVariantMap>
 
 #include <functional>
@@ -21,8 +21,7 @@ public:
 
 private slots:
     void onResponse(uint code, const QVariantMap &results);
-    void onActivated(const QDBusObjectPath &session, const QString &id, qulonglong timestamp,
-                     const QVariantMap &options);
+    void onActivated(const QDBusMessage &signal);
     void onSessionClosed();
 
 private:
