@@ -23,10 +23,19 @@ E2E_XVFB_PID=$!
 e2e_wait_for 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ||
     { e2e_log "weston did not start"; cat "$E2E_DIR/weston.log" >&2; exit 1; }
 
-# A session bus of our own, which starts the accessibility bus on demand; programs see that a
+# A session bus of our own, which starts the accessibility bus on demand and nothing else (the
+# note asks for the desktop portal in a Wayland session: none is there); programs see that a
 # screen reader runs and register.
-dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$E2E_DIR/bus" ||
-    { e2e_log "no session bus"; exit 1; }
+mkdir "$E2E_DIR/services"
+cp /usr/share/dbus-1/services/org.a11y.Bus.service "$E2E_DIR/services/"
+cat >"$E2E_DIR/bus.conf" <<CONF
+<busconfig><type>session</type><listen>unix:dir=$E2E_DIR</listen><auth>EXTERNAL</auth>
+<servicedir>$E2E_DIR/services</servicedir>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+CONF
+dbus-daemon --config-file="$E2E_DIR/bus.conf" --fork --print-address=1 --print-pid=1 \
+    >"$E2E_DIR/bus" || { e2e_log "no session bus"; exit 1; }
 DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_DIR/bus")
 export DBUS_SESSION_BUS_ADDRESS
 E2E_PIDS="${E2E_PIDS:-} $(sed -n 2p "$E2E_DIR/bus")"
@@ -53,6 +62,8 @@ e2e_start "$note_dir"
 pid=$E2E_PID
 check "the information box is answered" e2e_wait_for 30 atspi press "$pid" OK
 check "the note shows on native Wayland" e2e_wait_for 20 shown "$pid"
+check "with no portal it says why it watches the keys" \
+    e2e_wait_for 10 grep -q pinlet.portal "$note_dir/stderr.log"
 check "through Qt's wayland platform" grep -q qwayland /proc/"$pid"/maps
 
 run --hide
