@@ -45,10 +45,23 @@ submenu_item() {
     e2e_wait_for 5 e2e_not e2e_is_viewable "${E2E_MENU%%[!0-9]*}"
 }
 
+# start_note FOLDER: e2e_start_note, with the search for the note's window made again until it
+# finds it: right after the information box closed, a search now and then (1 in 20 here, also on
+# X11 alone) finds no window, as a window goes away while xdotool walks the tree.
+note_found() {
+    E2E_NOTE=$(e2e_windows Form1 "$E2E_PID" | head -1)
+    [ -n "$E2E_NOTE" ]
+}
+start_note() {
+    e2e_start "$1"
+    e2e_accept_information_box "$E2E_PID" || return 1
+    e2e_wait_for 5 note_found
+}
+
 # First a Wayland session whose desktop has no portal: the keys are watched as before.
 alone="$E2E_DIR/alone"
 e2e_copy_program "$alone"
-e2e_start_note "$alone" || { e2e_log "the note did not start"; exit 1; }
+start_note "$alone" || { e2e_log "the note did not start"; exit 1; }
 check "without a portal the note says why it watches the keys" \
     e2e_wait_for 10 grep -q 'pinlet.portal' "$alone/stderr.log"
 press ctrl+alt+1
@@ -86,7 +99,7 @@ bound() {
 note_dir="$E2E_DIR/note"
 e2e_copy_program "$note_dir"
 printf '[edit]\ntext=memo\n' >"$note_dir/Pinlet.ini"
-e2e_start_note "$note_dir" || { e2e_log "the note did not start"; exit 1; }
+start_note "$note_dir" || { e2e_log "the note did not start"; exit 1; }
 note=$E2E_NOTE
 pid=$E2E_PID
 check "the desktop binds Ctrl+Alt+1 and Ctrl+Alt+X" \
