@@ -71,10 +71,12 @@ public:
     // What the settings file would hold if the note closed now.
     NoteSettings currentSettings() const;
     // Something the settings file keeps may have changed: once the first show is over, it is
-    // saved after two seconds of quiet, so that a crash or power loss loses at most that much.
+    // saved at most two seconds after the first unsaved change, so that a crash or power loss
+    // loses at most that much, also while the user goes on typing.
     void noteMayHaveChanged();
-    // Saves what changed since the last save, without a message: the autosave, a session save
-    // and the last chance when the application is told to quit.
+    // Saves what changed since the last save, without a message: the autosave, a session save,
+    // the last chance when the application is told to quit, and an end without a close (the X
+    // server gone, see SaveOnAbruptExit).
     void saveIfChanged();
 
     // Popup menu.

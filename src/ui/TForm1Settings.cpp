@@ -1,5 +1,5 @@
 // The note's settings file: read once at the first show, written at every close and, in
-// between, two seconds after the last change of what it keeps.
+// between, at most two seconds after the first unsaved change of what it keeps.
 #include "TForm1.h"
 
 #include "ErrorBox.h"
@@ -127,7 +127,10 @@ void TForm1::noteMayHaveChanged()
     // Nothing is written before the first show has read the file and ended.
     if (!m_savedSettings)
         return;
-    m_autosaveTimer->start(); // restarts the quiet period
+    // Counted from the first unsaved change, not the last: steady typing is saved every two
+    // seconds too, and a crash loses at most those two seconds.
+    if (!m_autosaveTimer->isActive())
+        m_autosaveTimer->start();
 }
 
 void TForm1::saveIfChanged()
