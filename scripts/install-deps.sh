@@ -19,17 +19,16 @@ if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--test" ]; then
 fi
 if [ "${1:-}" = "--test" ]; then
     packages+=(
-        # The package's checks and its test: Debian's, AppStream's and the desktops' validators,
-        # the Wayland plugin the package depends on (so that apt-get installs it offline), and
-        # xhost, which lets the test's user into the X server.
-        lintian appstream desktop-file-utils qt6-wayland x11-xserver-utils
+        # The package's checks and its test: Debian's, AppStream's and the desktops' validators
+        # (xhost, which lets the test's user into the X server, comes with x11-xserver-utils).
+        lintian appstream desktop-file-utils
         clang clang-format libclang-rt-14-dev # the sanitizer build, formatting check, fuzzers
         shellcheck                            # the check of the shell scripts
         xvfb openbox xdotool x11-utils wmctrl xclip # X server, window manager, input, clipboard
         imagemagick                           # screenshots and pixel colours
         libxtst-dev                           # the benchmark's key presses (XTEST)
         xauth procps
-        x11-xserver-utils  # xrandr: several monitors on one X server, one taken away
+        x11-xserver-utils  # xrandr (several monitors, one taken away) and xhost
         x11-session-utils  # xsm, a real X session manager: a session saved and restored
         # Real clients of the e2e tier: a screen reader's AT-SPI client on the system's Python
         # (its own session bus from dbus-daemon), and a Japanese input method with its Qt 6
