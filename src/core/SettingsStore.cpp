@@ -18,7 +18,8 @@ QString conflictCopyPath(const QString &file, const QDateTime &now)
 }
 
 SettingsStored storeSettings(const QString &path, const SettingsBase &base,
-                             const NoteSettings &mine, const QDateTime &now)
+                             const NoteSettings &mine, const SettingsFolderMaker &makeFolder,
+                             const QDateTime &now)
 {
     SettingsStored stored;
     // Everything else in the file is kept as it stands; the file is replaced whole or not at all.
@@ -45,6 +46,10 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
 
     const SettingsKeys changed = NoteSettingsFile::write(document, mine, stored.merge.written);
     if (changed) {
+        if (makeFolder && !makeFolder(path, &stored.errorString)) {
+            stored.error = SettingsStored::Error::Folder;
+            return stored;
+        }
         // Both sides changed the memo: the file as it stands is kept beside it first.
         if (stored.merge.textConflict && !document.isEmpty()) {
             const QString target = IniFile::linkTarget(path);

@@ -4,7 +4,9 @@
 #include "core/CommandLine.h"
 #include "core/HotKeyTick.h"
 #include "core/NoteSettings.h"
+#include "platform/DesktopShortcuts.h"
 
+#include <QPoint>
 #include <QPointF>
 #include <QWidget>
 
@@ -69,6 +71,7 @@ public:
     // The path the file is reached by, and the one messages show (they differ only for a folder
     // whose name is not valid in the locale's encoding).
     void setSettingsPath(const QString &path, const QString &shownAs = QString());
+    QString shownSettingsPath() const;
     // What the settings file would hold if the note closed now.
     NoteSettings currentSettings() const;
     // Something the settings file keeps may have changed: once the first show is over, it is
@@ -95,6 +98,9 @@ public:
     void DynamicMenuItemClick(QAction *item); // a digit chosen in that submenu
     void hintHenkoHyoj(const QString &num);   // the chosen digit into the tooltip
     void setKeyState(std::unique_ptr<KeyState> keyState);
+    // The shortcuts the desktop reports (a Wayland session's portal), or none: then only the
+    // watched keys. Without this call the note asks the platform at its first key look.
+    void setDesktopShortcuts(std::unique_ptr<DesktopShortcuts> shortcuts);
     // What the show/hide key does, also asked for from outside (a second start, the command line).
     void toggleNote();
     // Shown, restored when minimised, in front and active.
@@ -134,7 +140,6 @@ private:
     void connectMouseGestures();
     void showToolWindow(QWidget *window);
     bool saveSettings(const NoteSettings &settings, QString *error = nullptr);
-    QString shownSettingsPath() const;
     // The settings file changed on disk: an idle note takes what it holds now.
     void watchSettingsFile();
     void settingsFileChanged();
@@ -156,11 +161,20 @@ private:
     bool m_closeInProgress = false;
     void lookAtHotKeys();
     void watchHotKeys();
+    void bindDesktopShortcuts();
+    void desktopShortcutsBound();
+    void desktopShortcutsFailed();
+    void desktopShortcut(DesktopShortcuts::Action action);
 
     std::unique_ptr<KeyState> m_keyState;
     HotKeyPresses m_hotKeyPresses;
     bool m_listeningTried = false; // whether the platform reports key changes is found out once
     bool m_listening = false;      // it does, and the hot keys are on: nothing polls
+    std::unique_ptr<DesktopShortcuts> m_desktopShortcuts;
+    bool m_desktopShortcutsAsked = false; // the platform was asked for them, or they were given
+    // The desktop holds the show/hide and close shortcuts: the keys are not watched as well,
+    // which would act twice on one press.
+    bool m_desktopShortcutsBound = false;
     QTimer *m_autosaveTimer;
     // What the note showed when it last read or wrote the settings file (the file's values put
     // into range): anything else the note shows is unsaved.
@@ -180,8 +194,25 @@ private:
     std::shared_ptr<SettingsStored> m_backgroundStored;
     NoteSettings m_backgroundMine;
     quint64 m_saveRuns = 0; // tells a finished run from the one running now
+    // The place the settings file held when the note last took it from the file.
+    QPoint m_storedPlace;
     bool m_firstShowRunning = false;
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;
     QPointF m_lastPressGlobal;
+
+    // Keeping the note on the displays: at the first show and whenever a display goes or a work
+    // area shrinks (TForm1.cpp).
+    void ensureOnScreen();
+    void watchScreens();
+    void screensChanged();
+    // The place the note had where no display showed it (a display that is gone, another scale)
+    // is the user's on another layout: the settings file keeps it as long as the note stands
+    // where the program put it instead. Where the note stands decides, not the moves that led
+    // there: the window manager's moves of a display that went may still come in after ours.
+    struct KeptPlace {
+        QPoint users;
+        QPoint shownAt;
+    };
+    std::optional<KeptPlace> m_keptPlace;
 };

@@ -10,37 +10,21 @@
 #include "core/IniFile.h"
 #include "core/NoteSettings.h"
 #include "core/PinletError.h"
-#include "core/ScreenFit.h"
 #include "core/SettingsMerge.h"
 #include "core/SettingsStore.h"
 #include "noteedit/NoteEdit.h"
+#include "platform/PlatformChoice.h"
+#include "platform/SettingsLocation.h"
 #include "ui/widgets/TrackBar.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileSystemWatcher>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
 namespace
 {
-
-// Pulls the note back onto the desktop when the place read from the file is off to the right
-// or below, or where no display shows it.
-void ensureOnScreen(QWidget &form)
-{
-    QList<QRect> workAreas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        workAreas.append(screen->availableGeometry());
-    QRect note(form.x(), form.y(), form.width(), form.height());
-    note.moveTopLeft(keepOnScreen(note, workAreas));
-    // What that check leaves where no display shows it comes back onto the first display.
-    note.moveTopLeft(bringIntoView(note, workAreas));
-    if (note.topLeft() != form.pos())
-        form.move(note.topLeft());
-}
 
 // What a failed save tells the user, after the path.
 QString saveErrorText(const IniFile::Saved &saved)
@@ -68,6 +52,12 @@ QString saveErrorText(const IniFile::Saved &saved)
     return QString();
 }
 
+// Pinlet's folder in the user's configuration folder is made at the first save that writes.
+SettingsFolderMaker settingsFolderMaker()
+{
+    return [](const QString &path, QString *error) { return makeSettingsFolder(path, error); };
+}
+
 QString storeErrorText(const SettingsStored &stored)
 {
     switch (stored.error) {
@@ -76,6 +66,8 @@ QString storeErrorText(const SettingsStored &stored)
     case SettingsStored::Error::Unreadable:
         return QStringLiteral("読み込めないファイルには上書きしません（%1）")
             .arg(stored.errorString);
+    case SettingsStored::Error::Folder:
+        return QStringLiteral("フォルダ %1 を作れません").arg(stored.errorString);
     case SettingsStored::Error::ConflictCopy:
         return QStringLiteral("もう一方のメモの控えを作れません（%1）").arg(stored.errorString);
     case SettingsStored::Error::Save:
@@ -120,6 +112,7 @@ void TForm1::iniYomu()
     const NoteSettings stored = NoteSettingsFile::read(document.value_or(IniDocument()));
     if (document)
         m_fileHeld = stored;
+    m_storedPlace = QPoint(stored.left, stored.top);
     move(x(), stored.top);
     move(stored.left, y());
     // A width outside the slider's range would leave the note unmapped (0 or less) or place it
@@ -130,7 +123,7 @@ void TForm1::iniYomu()
     note.colorF = stored.colorF;
     note.colorM = stored.colorM;
     note.fontHeight = stored.height;
-    ensureOnScreen(*this);
+    ensureOnScreen();
     watchSettingsFile();
     // The note goes on with the defaults; the file keeps what it holds (see saveSettings).
     if (m_settingsUnread)
@@ -140,8 +133,12 @@ void TForm1::iniYomu()
 void TForm1::takeSettings(const NoteSettings &settings, SettingsKeys keys)
 {
     if (keys & (SettingsKey::Top | SettingsKey::Left)) {
-        move(keys.testFlag(SettingsKey::Left) ? settings.left : x(),
-             keys.testFlag(SettingsKey::Top) ? settings.top : y());
+        const QPoint place(keys.testFlag(SettingsKey::Left) ? settings.left
+                                                            : currentSettings().left,
+                           keys.testFlag(SettingsKey::Top) ? settings.top : currentSettings().top);
+        m_storedPlace = place; // where the platform does not say where the window is
+        m_keptPlace.reset();
+        move(place);
     }
     if (keys.testFlag(SettingsKey::Width))
         Form2->TrackBar1->setValue(Form2->TrackBar1->range().normalise(settings.width));
@@ -158,7 +155,7 @@ void TForm1::takeSettings(const NoteSettings &settings, SettingsKeys keys)
     if (keys.testFlag(SettingsKey::Height))
         Form2->mojTakaHenko(settings.height); // clamps it, as the first show does
     if (keys & (SettingsKey::Top | SettingsKey::Left | SettingsKey::Width))
-        ensureOnScreen(*this);
+        ensureOnScreen();
 }
 
 NoteSettings TForm1::currentSettings() const
@@ -166,6 +163,17 @@ NoteSettings TForm1::currentSettings() const
     NoteSettings current;
     current.top = y();
     current.left = x();
+    // Where the platform does not say where the window is (Wayland), what x() and y() hold is
+    // only what the program asked for: the place the file holds is kept.
+    if (!windowPlacesKnown()) {
+        current.top = m_storedPlace.y();
+        current.left = m_storedPlace.x();
+    } else if (m_keptPlace && m_keptPlace->shownAt == pos()) {
+        // Where the note was put only because no display showed its place, the place stays the
+        // user's.
+        current.left = m_keptPlace->users.x();
+        current.top = m_keptPlace->users.y();
+    }
     current.text = Edit1->text();
     current.width = width();
     current.colorF = note.colorF;
@@ -181,8 +189,8 @@ bool TForm1::saveSettings(const NoteSettings &mine, QString *error)
     if (!m_settingsRead || !m_savedSettings)
         return true;
     finishBackgroundSave(); // one save of the file at a time
-    const SettingsStored stored =
-        storeSettings(m_settingsPath, SettingsBase{m_fileHeld, *m_savedSettings}, mine);
+    const SettingsStored stored = storeSettings(
+        m_settingsPath, SettingsBase{m_fileHeld, *m_savedSettings}, mine, settingsFolderMaker());
     if (!stored && error)
         *error = storeErrorText(stored);
     finishSave(stored, mine);
@@ -197,8 +205,10 @@ void TForm1::finishSave(const SettingsStored &stored, const NoteSettings &mine)
         m_fileHeld = stored.fileHeld;
         m_settingsUnread = false;
     }
-    if (stored.written)
+    if (stored.written) {
         m_fileSeen = fileStamp(IniFile::linkTarget(m_settingsPath));
+        watchSettingsFile(); // the file, and its folder, may have been made just now
+    }
     // What the file holds for the keys the note did not change, the note shows too; unless the
     // user changed them while the save ran off the event loop.
     const SettingsKeys taken =
@@ -217,7 +227,9 @@ void TForm1::saveInBackground(const NoteSettings &mine)
     const QString path = m_settingsPath;
     const SettingsBase base{m_fileHeld, *m_savedSettings};
     m_saveThread.reset(
-        QThread::create([stored, path, base, mine] { *stored = storeSettings(path, base, mine); }));
+        QThread::create([stored, path, base, mine, makeFolder = settingsFolderMaker()] {
+            *stored = storeSettings(path, base, mine, makeFolder);
+        }));
     m_backgroundStored = stored;
     m_backgroundMine = mine;
     const quint64 run = ++m_saveRuns;
