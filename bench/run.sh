@@ -21,7 +21,6 @@ rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
 stop() { kill -KILL "$1" 2>/dev/null; wait "$1" 2>/dev/null || true; }
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-maximum() { sort -n | tail -1; }
 
 # start_and_map PROGRAM TITLE FOLDER: milliseconds from exec to the window mapped; sets STARTED.
 start_and_map() {
@@ -35,7 +34,7 @@ start_and_map() {
 }
 
 bare=$PWD/build-bench/bench/bare_note
-: >"$E2E_DIR/start-pinlet" >"$E2E_DIR/start-bare" >"$E2E_DIR/rss-pinlet" >"$E2E_DIR/rss-bare"
+for log in start-pinlet start-bare rss-pinlet rss-bare; do : >"$E2E_DIR/$log"; done
 for ((i = 0; i < runs; i++)); do
     folder="$E2E_DIR/run$i"
     e2e_copy_program "$folder"
@@ -75,7 +74,8 @@ idle_cpu=$(awk -v ns=$((cpu1 - cpu0)) 'BEGIN {printf "%.3f", 100 * ns / 30e9}')
 xdotool windowactivate --sync "$E2E_OTHER" 2>/dev/null
 cpu0=$(cpu_ns "$pid")
 t0=$(now_ns)
-xdotool key --delay 20 $(printf 'a %.0s' $(seq 300))
+mapfile -t keys < <(printf 'a\n%.0s' $(seq 300))
+xdotool key --delay 20 "${keys[@]}"
 t1=$(now_ns)
 cpu1=$(cpu_ns "$pid")
 typing_us=$(awk -v ns=$((cpu1 - cpu0)) -v idle="$idle_cpu" -v span=$((t1 - t0)) \

@@ -13,6 +13,7 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
     packages+=(
         clang clang-format libclang-rt-14-dev # the sanitizer build, formatting check, fuzzers
+        shellcheck                            # the check of the shell scripts
         xvfb openbox xdotool x11-utils wmctrl xclip # X server, window manager, input, clipboard
         imagemagick                           # screenshots and pixel colours
         libxtst-dev                           # the benchmark's key presses (XTEST)

@@ -3,7 +3,8 @@
 #   scripts/screenshot.sh [path/to/Pinlet]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export PINLET_BINARY=$(realpath "${1:-build/Pinlet}")
+PINLET_BINARY=$(realpath "${1:-build/Pinlet}")
+export PINLET_BINARY
 source tests/e2e/lib.sh
 e2e_setup
 dir="$E2E_DIR/note"

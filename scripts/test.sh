@@ -9,6 +9,9 @@ scripts/install-deps.sh --test
 echo "== formatting"
 scripts/check-format.sh
 
+echo "== shell scripts"
+scripts/check-shell.sh
+
 echo "== build and test"
 cmake --preset test >/dev/null
 cmake --build --preset test

@@ -2,19 +2,18 @@
 # The about window from the menu, and the icon every window carries.
 source "$(dirname "$0")/lib.sh"
 e2e_setup_with_note || exit 1
-dir=$E2E_NOTE_DIR
 note=$E2E_NOTE
 
 has_icon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q 'Icon ('; }
 
 e2e_menu_item "$note" 6
-e2e_wait_for 5 '[ -n "$(e2e_visible_window "About Pinlet" $E2E_PID)" ]'
+e2e_wait_for 5 e2e_prints e2e_visible_window "About Pinlet" "$E2E_PID"
 about=$(e2e_visible_window "About Pinlet" "$E2E_PID")
 check "About opens the about window" [ -n "$about" ]
 check_eq "it is 648 x 678" "648 678" "$(e2e_geometry "$about" | cut -d' ' -f3-4)"
 
 e2e_menu_item "$note" 3
-e2e_wait_for 5 '[ -n "$(e2e_visible_window "Pinlet 諸設定" $E2E_PID)" ]'
+e2e_wait_for 5 e2e_prints e2e_visible_window "Pinlet 諸設定" "$E2E_PID"
 settings=$(e2e_visible_window "Pinlet 諸設定" "$E2E_PID")
 check_eq "the settings window is 217 x 410" "217 410" "$(e2e_geometry "$settings" | cut -d' ' -f3-4)"
 
@@ -24,7 +23,7 @@ check "the settings window carries the icon" has_icon "$settings"
 
 # Closing the note ends the program with both tool windows open.
 e2e_close_window "$note"
-e2e_wait_for 10 "e2e_exited $E2E_PID"
+e2e_wait_for 10 e2e_exited "$E2E_PID"
 check "closing the note ends the program" e2e_exited "$E2E_PID"
 
 e2e_finish

@@ -30,14 +30,14 @@ mkdir -p "$client"
 /usr/bin/python3 "$here/atspi_client.py" "$client" >"$client/log" 2>&1 &
 client_pid=$!
 E2E_PIDS="$E2E_PIDS $client_pid"
-e2e_wait_for 20 "[ -e '$client/listening' ]" || { e2e_log "the client did not start"; cat "$client/log" >&2; exit 1; }
+e2e_wait_for 20 test -e "$client/listening" || { e2e_log "the client did not start"; cat "$client/log" >&2; exit 1; }
 
 e2e_start_note "$E2E_NOTE_DIR" || exit 1
 read -r x y w _ < <(e2e_geometry "$E2E_NOTE")
 # The caret after "memo": a click past the end of the text.
 xdotool mousemove $((x + w - 5)) $((y + 10)) click 1
 touch "$client/go"
-e2e_wait_for 30 "[ -e '$client/ready' ]" || { e2e_log "the client did not find the note"; cat "$client/log" >&2; }
+e2e_wait_for 30 test -e "$client/ready" || { e2e_log "the client did not find the note"; cat "$client/log" >&2; }
 
 field() { /usr/bin/python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())[sys.argv[2]])' "$1" "$2"; }
 check_eq "the note is found by its name" "Pinlet" "$(field "$client/ready" frame)"
@@ -47,8 +47,8 @@ check_eq "the client reads the text" "memo" "$(field "$client/ready" text)"
 check_eq "and the caret after it" "4" "$(field "$client/ready" caret)"
 
 xdotool type "x"
-e2e_wait_for 60 "[ -e '$client/heard' ]"
-e2e_wait_for 10 "e2e_exited $client_pid"
+e2e_wait_for 60 test -e "$client/heard"
+e2e_wait_for 10 e2e_exited "$client_pid"
 e2e_log "heard: $(cat "$client/heard" 2>/dev/null)"
 inserts=$(grep -c 'text-changed:insert' "$client/heard")
 check_eq "one insertion is heard" "1" "$inserts"
@@ -62,7 +62,7 @@ check_eq "the caret moves once, after it" '{"type": "caret", "offset": 5}' \
 # while a client listens and keeps a copy until the registry answers, and a program ended by a key
 # leaves that copy behind (LeakSanitizer reports it, in Qt's own code).
 e2e_close_window "$E2E_NOTE"
-e2e_wait_for 30 "e2e_exited $E2E_PID"
+e2e_wait_for 30 e2e_exited "$E2E_PID"
 check_eq "what was typed is saved" "memox" "$(e2e_value "$E2E_NOTE_DIR/Pinlet.ini" edit text)"
 
 e2e_finish

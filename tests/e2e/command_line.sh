@@ -42,7 +42,7 @@ check_eq "and starts nothing" "" "$(copies "$a")"
 # --show with no note running starts one.
 run "$a" --show
 check_eq "--show without a note ends with 0" 0 "$RC"
-check "--show started the note of a" e2e_wait_for 10 '[ -n "$(copies "$a")" ]'
+check "--show started the note of a" e2e_wait_for 10 e2e_prints copies "$a"
 pid_a=$(copies "$a")
 E2E_PIDS="${E2E_PIDS:-} $pid_a"
 check "its information box came" e2e_accept_information_box "$pid_a"
@@ -56,38 +56,38 @@ note_b=$E2E_NOTE
 # Each folder's command line acts on its own note only.
 run "$a" --toggle
 check_eq "--toggle ends with 0" 0 "$RC"
-check "--toggle hides the note of a" e2e_wait_for 5 "hidden $note_a"
+check "--toggle hides the note of a" e2e_wait_for 5 hidden "$note_a"
 check "and leaves b shown" viewable "$note_b"
 run "$b" --hide
-check "--hide from b hides b" e2e_wait_for 5 "hidden $note_b"
+check "--hide from b hides b" e2e_wait_for 5 hidden "$note_b"
 run "$a" --show
-check "--show from a shows a again" e2e_wait_for 5 "viewable $note_a"
+check "--show from a shows a again" e2e_wait_for 5 viewable "$note_a"
 check "b stays hidden" hidden "$note_b"
 run "$b" --toggle
-check "--toggle from b shows b" e2e_wait_for 5 "viewable $note_b"
+check "--toggle from b shows b" e2e_wait_for 5 viewable "$note_b"
 
 # A plain second start from a brings up a's note and ends; no second copy runs.
 run "$b" --hide
-e2e_wait_for 5 "hidden $note_b"
+e2e_wait_for 5 hidden "$note_b"
 xdotool windowactivate --sync "$note_b" 2>/dev/null
 run "$a" --hide
-e2e_wait_for 5 "hidden $note_a"
+e2e_wait_for 5 hidden "$note_a"
 run "$a"
 check_eq "a second start ends with 0" 0 "$RC"
-check "and brings up the running note" e2e_wait_for 5 "viewable $note_a"
-check "active" e2e_wait_for 5 "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $note_a ]"
+check "and brings up the running note" e2e_wait_for 5 viewable "$note_a"
+check "active" e2e_wait_for 5 e2e_is_active "$note_a"
 check_eq "one copy runs from a" "$pid_a" "$(copies "$a")"
 
 # --close ends a's note, which saves; b runs on.
 run "$a" --close
 check_eq "--close ends with 0" 0 "$RC"
-check "--close ends the note of a" e2e_wait_for 10 "e2e_exited $pid_a"
+check "--close ends the note of a" e2e_wait_for 10 e2e_exited "$pid_a"
 check "it saved its settings" [ -s "$a/Pinlet.ini" ]
 check "b runs on" kill -0 "$pid_b"
 
 # A note killed leaves its lock and socket; the next start is not stopped by them.
 kill -KILL "$pid_b"
-e2e_wait_for 5 "e2e_exited $pid_b"
+e2e_wait_for 5 e2e_exited "$pid_b"
 check "the killed note left its lock behind" bash -c "ls '$XDG_RUNTIME_DIR' | grep -q '\\.lock\$'"
 run "$b" --hide
 check_eq "--hide after the kill finds no note (1)" 1 "$RC"
@@ -98,7 +98,7 @@ check_eq "and no one else may open it" "" \
     "$(find "$XDG_RUNTIME_DIR" -name '*.socket' -perm /077 2>/dev/null)"
 run "$b" --close
 check_eq "and its --close works (0)" 0 "$RC"
-check "it ends" e2e_wait_for 10 "e2e_exited $E2E_PID"
+check "it ends" e2e_wait_for 10 e2e_exited "$E2E_PID"
 
 
 e2e_finish

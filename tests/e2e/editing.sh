@@ -14,12 +14,12 @@ xdotool type --delay 20 "buy milk"
 
 # A double click selects a word and offers it as the X selection.
 xdotool mousemove $((x + 6)) $((y + 10)) click --repeat 2 --delay 80 1
-e2e_wait_for 3 '[ "$(xclip -o -selection primary 2>/dev/null)" = buy ]'
+e2e_wait_for 3 e2e_output_is buy xclip -o -selection primary
 check_eq "a double click offers the word as the X selection" "buy" "$(xclip -o -selection primary 2>/dev/null)"
 
 # Closing saves what was typed.
 xdotool keydown ctrl+alt+x
-e2e_wait_for 5 "e2e_exited $pid"
+e2e_wait_for 5 e2e_exited "$pid"
 xdotool keyup ctrl+alt+x
 check_eq "the typed text is saved" "buy milk" "$(e2e_value "$E2E_NOTE_DIR/Pinlet.ini" edit text)"
 
@@ -43,15 +43,15 @@ check "the paste and the typing after it are saved while the note runs" e2e_wait
 
 # The note still answers: the hot key hides and shows it.
 xdotool keydown ctrl+alt+1
-e2e_wait_for 10 "! e2e_is_viewable $note"
+e2e_wait_for 10 e2e_not e2e_is_viewable "$note"
 xdotool keyup ctrl+alt+1
 check "with the long line the hot key still hides the note" e2e_not e2e_is_viewable "$note"
 xdotool keydown ctrl+alt+1
-e2e_wait_for 10 "e2e_is_viewable $note"
+e2e_wait_for 10 e2e_is_viewable "$note"
 xdotool keyup ctrl+alt+1
 
 xdotool keydown ctrl+alt+x
-e2e_wait_for 30 "e2e_exited $pid"
+e2e_wait_for 30 e2e_exited "$pid"
 xdotool keyup ctrl+alt+x
 check "Ctrl+Alt+X ends it" e2e_exited "$pid"
 saved=$(e2e_value "$E2E_NOTE_DIR/Pinlet.ini" edit text)

@@ -5,26 +5,10 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
 
-# start FOLDER: starts the copy there as a user would; sets pid. Root reads and writes whatever
-# it likes: without these capabilities the program meets the permissions of files and folders as
-# any user does.
+# start FOLDER: starts the copy there as a user would; sets pid.
 start() {
-    local run=()
-    [ "$(id -u)" -eq 0 ] && run=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner --)
-    (cd / && exec "${run[@]}" "$1/Pinlet" >"$1/stdout.log" 2>"$1/stderr.log") &
-    pid=$!
-    E2E_PIDS="${E2E_PIDS:-} $pid"
-}
-
-# Answers PID's next message box (the "cannot read" or "cannot write" box) with Return.
-answer_box() {
-    local box
-    e2e_wait_for 15 "[ -n \"\$(e2e_visible_window Pinlet $1)\" ]" || return 1
-    box=$(e2e_visible_window Pinlet "$1")
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-    e2e_wait_for 5 "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $box ]"
-    xdotool key Return
-    e2e_wait_for 5 "[ \"\$(e2e_visible_window Pinlet $1)\" != \"$box\" ]"
+    e2e_start "$1" "${E2E_AS_USER[@]}"
+    pid=$E2E_PID
 }
 
 # start_unreadable FOLDER: the start says it cannot read the file, then shows its information
@@ -32,7 +16,7 @@ answer_box() {
 start_unreadable() {
     note=
     start "$1"
-    answer_box "$pid" || return 1
+    e2e_accept_message_box "$pid" || return 1
     e2e_accept_information_box "$pid" || return 1
     note=$(e2e_windows Form1 "$pid" | head -1)
 }
@@ -47,7 +31,7 @@ start_readable() {
 # The note shows the defaults, and each close fails and keeps it open.
 refuses_to_close() {
     e2e_close_window "$note"
-    answer_box "$pid" && kill -0 "$pid" 2>/dev/null && e2e_is_viewable "$note"
+    e2e_accept_message_box "$pid" && kill -0 "$pid" 2>/dev/null && e2e_is_viewable "$note"
 }
 
 declare -A made=(
@@ -83,7 +67,7 @@ for kind in fifo device unreadable folder; do
     check "$kind: the file is left as it was" eval "${kept[$kind]}"
     eval "${mended[$kind]}"
     e2e_close_window "$note"
-    e2e_wait_for 10 "e2e_exited $pid"
+    e2e_wait_for 10 e2e_exited "$pid"
     check "$kind: once mended, the close ends the note" e2e_exited "$pid"
 done
 # A value of a settings file, read only from a regular file (a FIFO would block the reading).
@@ -105,11 +89,11 @@ for row in "0 20" "-5 20" "40000 1000"; do
     start_readable "$dir"
     check "width $stored: the note starts" [ -n "$note" ]
     [ -n "$note" ] || { kill -KILL "$pid"; continue; }
-    e2e_wait_for 5 "[ \"\$(e2e_geometry $note)\" = \"100 100 $expected 20\" ]"
+    e2e_wait_for 5 e2e_output_is "100 100 $expected 20" e2e_geometry "$note"
     check_eq "width $stored: the note is shown $expected wide in its place" \
         "100 100 $expected 20" "$(e2e_geometry "$note")"
     e2e_close_window "$note"
-    e2e_wait_for 10 "e2e_exited $pid"
+    e2e_wait_for 10 e2e_exited "$pid"
     check_eq "width $stored: the close writes $expected" "$expected" "$(e2e_value "$dir/Pinlet.ini" form width)"
 done
 
@@ -120,14 +104,15 @@ printf '; メモ帳のコメント\n[form]\nleft=300\n[edit]\ntext=買い物メ�
 start_readable "$dir"
 check "Shift-JIS: the note starts" [ -n "$note" ]
 [ -n "$note" ] || e2e_finish || exit 1
-e2e_wait_for 5 "[ \"\$(e2e_geometry $note | cut -d' ' -f1)\" = 300 ]"
-check_eq "Shift-JIS: the place is read" 300 "$(e2e_geometry "$note" | cut -d' ' -f1)"
+e2e_wait_for 5 e2e_output_is "300 100" e2e_place "$note"
+check_eq "Shift-JIS: the place is read" "300 100" "$(e2e_place "$note")"
 xdotool windowmove "$note" 310 120
-e2e_wait_for 5 "[ \"\$(e2e_geometry $note | cut -d' ' -f1-2)\" = '310 120' ]"
+e2e_wait_for 5 e2e_output_is "310 120" e2e_place "$note"
 e2e_close_window "$note"
-e2e_wait_for 10 "e2e_exited $pid"
+e2e_wait_for 10 e2e_exited "$pid"
 check "Shift-JIS: written back in Shift-JIS" iconv -f CP932 -t UTF-8 "$dir/Pinlet.ini" -o "$E2E_DIR/sjis.txt"
-check "Shift-JIS: not as UTF-8" bash -c "! iconv -f UTF-8 -t UTF-8 '$dir/Pinlet.ini' >/dev/null 2>&1"
+not_utf8() { ! iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1; }
+check "Shift-JIS: not as UTF-8" not_utf8 "$dir/Pinlet.ini"
 check_eq "Shift-JIS: the comment is kept" "; メモ帳のコメント" "$(head -1 "$E2E_DIR/sjis.txt")"
 check_eq "Shift-JIS: the memo is kept" "買い物メモ" "$(e2e_value "$E2E_DIR/sjis.txt" edit text)"
 check_eq "Shift-JIS: the new place is written" 310 "$(e2e_value "$E2E_DIR/sjis.txt" form left)"
@@ -140,12 +125,12 @@ printf '[form]\nleft=300\ntop=200\n' >"$dir/Pinlet.ini"
 start_readable "$dir"
 check "folder in Shift-JIS: the note starts" [ -n "$note" ]
 [ -n "$note" ] || e2e_finish || exit 1
-e2e_wait_for 5 "[ \"\$(e2e_geometry $note | cut -d' ' -f1-2)\" = '300 200' ]"
-check_eq "folder in Shift-JIS: the note reads its own file" "300 200" "$(e2e_geometry "$note" | cut -d' ' -f1-2)"
+e2e_wait_for 5 e2e_output_is "300 200" e2e_place "$note"
+check_eq "folder in Shift-JIS: the note reads its own file" "300 200" "$(e2e_place "$note")"
 xdotool windowmove "$note" 320 210
-e2e_wait_for 5 "[ \"\$(e2e_geometry $note | cut -d' ' -f1-2)\" = '320 210' ]"
+e2e_wait_for 5 e2e_output_is "320 210" e2e_place "$note"
 e2e_close_window "$note"
-e2e_wait_for 10 "e2e_exited $pid"
+e2e_wait_for 10 e2e_exited "$pid"
 check_eq "folder in Shift-JIS: and writes it" 320 "$(e2e_value "$dir/Pinlet.ini" form left)"
 check_eq "folder in Shift-JIS: nothing is written at the root" "$root_file_before" \
     "$(stat -c %Y /Pinlet.ini 2>/dev/null || echo none)"

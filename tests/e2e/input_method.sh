@@ -33,7 +33,8 @@ export DBUS_SESSION_BUS_ADDRESS
 E2E_PIDS="${E2E_PIDS:-} $(sed -n 2p "$E2E_DIR/bus")"
 fcitx5 -D --disable=all --enable=dbusfrontend,xcb,keyboard,anthy >"$E2E_DIR/fcitx5.log" 2>&1 &
 E2E_PIDS="$E2E_PIDS $!"
-e2e_wait_for 30 'fcitx5-remote >/dev/null 2>&1' || { e2e_log "fcitx5 did not start"; cat "$E2E_DIR/fcitx5.log" >&2; exit 1; }
+fcitx5_answers() { fcitx5-remote >/dev/null 2>&1; }
+e2e_wait_for 30 fcitx5_answers || { e2e_log "fcitx5 did not start"; cat "$E2E_DIR/fcitx5.log" >&2; exit 1; }
 
 export QT_IM_MODULE=fcitx
 E2E_NOTE_DIR="$E2E_DIR/note"
@@ -75,41 +76,46 @@ xdotool mousemove $((x + w - 5)) $((y + h / 2)) click 1
 xdotool key ctrl+a BackSpace
 xdotool type --delay 20 "memo"
 settled_end=-1
-e2e_wait_for 30 'settled plain 25'
+e2e_wait_for 30 settled plain 25
 caret=$(ink_columns plain | tail -1) # the caret, or the end of "memo" beside it
 
 fcitx5-remote -o
-e2e_wait_for 30 '[ "$(im_state)" = 2 ]' || e2e_log "Anthy is not on: $(im_state)"
+e2e_wait_for 30 e2e_output_is 2 im_state || e2e_log "Anthy is not on: $(im_state)"
 xdotool type --delay 20 "nihongo"
 # Composing: the note shows more than "memo" (the text is not the note's until committed).
 settled_end=-1
-e2e_wait_for 30 "settled composing $((caret + 30))"
+e2e_wait_for 30 settled composing $((caret + 30))
 first_new=$(ink_columns composing | awk -v c="$caret" '$1 > c + 1 { print; exit }')
 check "the composition is drawn" test -n "$first_new"
 check "at the caret, right after \"memo\"" test "${first_new:-999}" -le $((caret + 6))
 check "\"memo\" is left as it was" same_columns plain composing 0 $((caret - 3))
 
 xdotool key space # convert: にほんご → 日本語
-e2e_wait_for 30 'shot converted; ! same_columns composing converted 0 $((w - 1))'
+# changed_from BEFORE SHOT: takes SHOT and finds it drawn otherwise than BEFORE.
+changed_from() {
+    shot "$2"
+    ! same_columns "$1" "$2" 0 $((w - 1))
+}
+e2e_wait_for 30 changed_from composing converted
 xdotool key Return # commit
-e2e_wait_for 30 'shot committed; ! same_columns converted committed 0 $((w - 1))'
+e2e_wait_for 30 changed_from converted committed
 settled_end=-1
-e2e_wait_for 30 "settled committed $((caret + 30))"
+e2e_wait_for 30 settled committed $((caret + 30))
 committed_end=$settled_end
 
 # A second composition, then a click at the start of the line: it is committed where it stood.
 xdotool type --delay 20 "nihongo"
 settled_end=-1
-e2e_wait_for 30 "settled second $((committed_end + 30))"
+e2e_wait_for 30 settled second $((committed_end + 30))
 xdotool mousemove $((x + 2)) $((y + h / 2)) click 1
 fcitx5-remote -c
-e2e_wait_for 30 '[ "$(im_state)" = 1 ]'
+e2e_wait_for 30 e2e_output_is 1 im_state
 xdotool type --delay 20 "x"
 
 # Closed by the window manager: a key at the very end would still be on its way to the input
 # method (over its bus) when the program ends.
 e2e_close_window "$note"
-e2e_wait_for 30 "e2e_exited $pid"
+e2e_wait_for 30 e2e_exited "$pid"
 check_eq "the converted text is committed and saved, and the click's composition where it stood" \
     "xmemo日本語にほんご" "$(e2e_value "$E2E_NOTE_DIR/Pinlet.ini" edit text)"
 

@@ -1,3 +1,6 @@
+# shellcheck shell=bash
+# Variables set here (E2E_PID, E2E_NOTE, E2E_KEYS…) are read by the scripts that source it.
+# shellcheck disable=SC2034
 # Helpers for the end-to-end tests: a private X server with a window manager, the real program
 # in a folder of its own, and real input through xdotool. Source it; call e2e_setup first.
 set -u
@@ -7,6 +10,9 @@ E2E_FAILED=0
 E2E_PASSED=0
 
 e2e_log() { printf '%s\n' "$*" >&2; }
+
+# The window manager has announced itself on the root window.
+e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 
 # Starts Xvfb on a free display and openbox on it, and makes a folder for the program.
 e2e_setup() {
@@ -21,7 +27,7 @@ e2e_setup() {
     unset WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
     openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
     E2E_WM_PID=$!
-    e2e_wait_for 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    e2e_wait_for 10 e2e_wm_ready ||
         { e2e_log "openbox did not start"; return 1; }
     trap e2e_teardown EXIT
 }
@@ -34,20 +40,52 @@ e2e_teardown() {
     rm -rf "$E2E_DIR"
 }
 
-# e2e_wait_for SECONDS COMMAND: polls COMMAND every 20 ms until it succeeds, for at most SECONDS
-# (a whole or decimal number) on the wall clock; says on standard error what it gave up on.
+# e2e_deadline NAME SECONDS: sets NAME to the moment SECONDS (a whole or decimal number) from now
+# on the wall clock, in microseconds; e2e_before DEADLINE succeeds until that moment.
+e2e_deadline() {
+    local whole=${2%%.*} fraction=000000
+    [[ $2 == *.* ]] && fraction=${2#*.}000000
+    printf -v "$1" '%d' $((${EPOCHREALTIME//[!0-9]/} + ${whole:-0} * 1000000 + 10#${fraction:0:6}))
+}
+e2e_before() { ((${EPOCHREALTIME//[!0-9]/} < $1)); }
+
+# e2e_wait_for SECONDS COMMAND [ARGS...]: runs COMMAND every 20 ms until it succeeds, for at most
+# SECONDS; says on standard error what it gave up on.
 e2e_wait_for() {
-    local whole=${1%%.*} fraction=000000 deadline
-    [[ $1 == *.* ]] && fraction=${1#*.}000000
-    deadline=$((${EPOCHREALTIME//[!0-9]/} + ${whole:-0} * 1000000 + 10#${fraction:0:6}))
+    local seconds=$1 deadline
+    shift
+    e2e_deadline deadline "$seconds"
     while :; do
-        eval "$2" && return 0
-        ((${EPOCHREALTIME//[!0-9]/} < deadline)) || break
+        "$@" && return 0
+        e2e_before "$deadline" || break
         sleep 0.02
     done
-    e2e_log "gave up after $1 s waiting for: $2"
+    e2e_log "gave up after $seconds s waiting for: $*"
     return 1
 }
+
+# e2e_holds SECONDS COMMAND [ARGS...]: COMMAND stays true all that time. Only for what must NOT
+# happen (an autosave that must stay silent, a close that must not end the note), where there is
+# no state to wait for.
+e2e_holds() {
+    local deadline
+    e2e_deadline deadline "$1"
+    shift
+    while e2e_before "$deadline"; do
+        "$@" || { e2e_log "no longer true: $*"; return 1; }
+        sleep 0.05
+    done
+}
+
+# e2e_output_is EXPECTED COMMAND [ARGS...]: COMMAND prints EXPECTED.
+e2e_output_is() {
+    local expected=$1
+    shift
+    [ "$("$@")" = "$expected" ]
+}
+
+# e2e_prints COMMAND [ARGS...]: COMMAND prints something.
+e2e_prints() { [ -n "$("$@")" ]; }
 
 # e2e_copy_program FOLDER: the program in a folder of its own (its settings file lies beside it).
 e2e_copy_program() {
@@ -55,9 +93,18 @@ e2e_copy_program() {
     cp "$E2E_PINLET" "$1/Pinlet"
 }
 
-# e2e_start FOLDER: starts the copy in FOLDER; sets E2E_PID.
+# Root reads and writes whatever it likes: a program started under this prefix meets the
+# permissions of files and folders as any user does.
+E2E_AS_USER=()
+# shellcheck disable=SC2054 # the commas belong to setpriv's list
+[ "$(id -u)" -eq 0 ] && E2E_AS_USER=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner --)
+
+# e2e_start FOLDER [PREFIX...]: starts the copy in FOLDER, under PREFIX (setpriv, a shell with a
+# limit) when one is given; sets E2E_PID.
 e2e_start() {
-    (cd / && exec "$1/Pinlet" >"$1/stdout.log" 2>"$1/stderr.log") &
+    local dir=$1
+    shift
+    (cd / && exec "$@" "$dir/Pinlet" >"$dir/stdout.log" 2>"$dir/stderr.log") &
     E2E_PID=$!
     E2E_PIDS="${E2E_PIDS:-} $E2E_PID"
 }
@@ -86,27 +133,30 @@ e2e_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # keys sent next reach it.
 e2e_focus() {
     xdotool windowactivate "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
-    e2e_wait_for 5 "e2e_has_focus $1"
+    e2e_wait_for 5 e2e_has_focus "$1"
 }
 
-# Waits for a message box of PID (title "Pinlet"), closes it with OK (Return) and waits until it
-# is gone.
+e2e_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# Waits for a message box of PID (title "Pinlet": the information box, or the "cannot read" or
+# "cannot write" box), closes it with OK (Return) and waits until that box is gone.
 e2e_accept_message_box() {
     local pid=$1 box
-    e2e_wait_for 15 "[ -n \"\$(e2e_visible_window Pinlet $pid)\" ]" ||
+    e2e_wait_for 15 e2e_prints e2e_visible_window Pinlet "$pid" ||
         { e2e_log "no message box"; return 1; }
     box=$(e2e_visible_window Pinlet "$pid")
     e2e_focus "$box" || return 1
     xdotool key Return
-    e2e_wait_for 5 "[ -z \"\$(e2e_visible_window Pinlet $pid)\" ]"
+    e2e_wait_for 5 e2e_not e2e_is_viewable "$box"
 }
 
 # Waits for the information box of PID and closes it with OK (Return).
 e2e_accept_information_box() { e2e_accept_message_box "$@"; }
 
-# Starts the copy in FOLDER and waits until its first show has ended; sets E2E_PID, E2E_NOTE.
+# e2e_start_note FOLDER [PREFIX...]: starts the copy in FOLDER and waits until its first show
+# has ended; sets E2E_PID, E2E_NOTE.
 e2e_start_note() {
-    e2e_start "$1"
+    e2e_start "$@"
     e2e_accept_information_box "$E2E_PID" || return 1
     E2E_NOTE=$(e2e_windows Form1 "$E2E_PID" | head -1)
     [ -n "$E2E_NOTE" ]
@@ -126,6 +176,9 @@ e2e_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
         /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
 }
+
+# The place of a window's client area as "X Y".
+e2e_place() { e2e_geometry "$1" | cut -d' ' -f1-2; }
 
 e2e_is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
@@ -177,7 +230,7 @@ e2e_finish() {
     local reports
     reports=$(grep -l -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$E2E_DIR"/*/stderr.log 2>/dev/null)
     check_eq "no sanitizer reports" "" "$reports"
-    [ -z "$reports" ] || cat $reports >&2
+    [ -z "$reports" ] || while read -r report; do cat "$report" >&2; done <<<"$reports"
     echo "$E2E_PASSED passed, $E2E_FAILED failed"
     [ "$E2E_FAILED" -eq 0 ]
 }
@@ -197,8 +250,9 @@ e2e_start_keys() {
 e2e_watch_map() {
     exec {E2E_MAPS}< <(exec xev -id "$1" -event structure -event property 2>/dev/null)
     E2E_PIDS="${E2E_PIDS:-} $!"
-    local line deadline=$((${EPOCHREALTIME//[!0-9]/} + 5000000))
-    while ((${EPOCHREALTIME//[!0-9]/} < deadline)); do
+    local line deadline
+    e2e_deadline deadline 5
+    while e2e_before "$deadline"; do
         xprop -id "$1" -f _PINLET_E2E_WATCH 8s -set _PINLET_E2E_WATCH ready 2>/dev/null
         while read -r -t 0.1 line <&"$E2E_MAPS"; do
             [[ $line == PropertyNotify* ]] && return 0
@@ -210,7 +264,8 @@ e2e_watch_map() {
 # e2e_next_map MAP|UNMAP SECONDS: waits for the watched window's next map (or unmap) event,
 # skipping any other; fails when none comes within SECONDS.
 e2e_next_map() {
-    local want=MapNotify line left fraction deadline=$((${EPOCHREALTIME//[!0-9]/} + $2 * 1000000))
+    local want=MapNotify line left fraction deadline
+    e2e_deadline deadline "$2"
     [ "$1" = UNMAP ] && want=UnmapNotify
     while left=$((deadline - ${EPOCHREALTIME//[!0-9]/})) && ((left > 0)); do
         printf -v fraction %06d $((left % 1000000))
@@ -227,7 +282,7 @@ e2e_close_window() { wmctrl -i -c "$1"; }
 e2e_other_window() {
     xmessage -geometry 300x100+900+500 -name other "another program" >/dev/null 2>&1 &
     E2E_PIDS="${E2E_PIDS:-} $!"
-    e2e_wait_for 5 '[ -n "$(xdotool search --onlyvisible --class xmessage 2>/dev/null | head -1)" ]' || return 1
+    e2e_wait_for 5 e2e_prints xdotool search --onlyvisible --class xmessage || return 1
     E2E_OTHER=$(xdotool search --onlyvisible --class xmessage | head -1)
     xdotool windowactivate --sync "$E2E_OTHER" 2>/dev/null
 }
@@ -260,8 +315,10 @@ e2e_open_menu() {
     read -r x y _ _ < <(e2e_geometry "$note")
     for try in 1 2 3; do
         xdotool mousemove $((x + 30)) $((y + 8)) click 3
-        e2e_wait_for 2 "E2E_MENU=\$(e2e_visible_menus $pid) && [ -n \"\$E2E_MENU\" ]" 2>/dev/null &&
-            return 0
+        if e2e_wait_for 2 e2e_prints e2e_visible_menus "$pid" 2>/dev/null; then
+            E2E_MENU=$(e2e_visible_menus "$pid")
+            [ -n "$E2E_MENU" ] && return 0
+        fi
         e2e_log "the menu did not open at right click $try"
     done
     return 1
@@ -274,5 +331,5 @@ e2e_menu_item() {
     e2e_open_menu "$note" || return 1
     for ((i = 0; i < n; i++)); do keys+=(Down); done
     xdotool key "${keys[@]}" Return
-    e2e_wait_for 5 "e2e_not e2e_is_viewable ${E2E_MENU%%[!0-9]*}"
+    e2e_wait_for 5 e2e_not e2e_is_viewable "${E2E_MENU%%[!0-9]*}"
 }

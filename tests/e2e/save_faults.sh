@@ -11,16 +11,12 @@ disk="$E2E_DIR/disk"
 cleanup() {
     local p
     for p in ${E2E_PIDS:-}; do kill -KILL "$p" 2>/dev/null; done
-    for p in ${E2E_PIDS:-}; do e2e_wait_for 5 "e2e_exited $p"; done
+    for p in ${E2E_PIDS:-}; do e2e_wait_for 5 e2e_exited "$p"; done
     mountpoint -q "$disk" && umount -l "$disk"
     [ -d "$E2E_DIR/readonly" ] && chmod 755 "$E2E_DIR/readonly"
     e2e_teardown
 }
 trap cleanup EXIT
-
-# Without these capabilities root meets the permissions of folders and files as any user does.
-as_user=()
-[ "$(id -u)" -eq 0 ] && as_user=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner --)
 
 old_file() {
     printf '; my notes\n[form]\ntop=300\nleft=400\n[edit]\ntext=the old memo\n' >"$1/Pinlet.ini"
@@ -31,43 +27,17 @@ old_content=$(printf '; my notes\n[form]\ntop=300\nleft=400\n[edit]\ntext=the ol
 # waits for the end of its first show; sets pid and note. A note that does not start ends the
 # test: nothing after it could be checked.
 start() {
-    local dir=$1
-    shift
-    (cd / && exec "$@" "$dir/Pinlet" >"$dir/stdout.log" 2>"$dir/stderr.log") &
-    pid=$!
-    E2E_PIDS="${E2E_PIDS:-} $pid"
     note=
-    e2e_accept_information_box "$pid" && note=$(e2e_windows Form1 "$pid" | head -1)
-    [ -n "$note" ] || { check "the note in $dir starts" false; e2e_finish; exit 1; }
+    e2e_start_note "$@" && note=$E2E_NOTE
+    pid=$E2E_PID
+    [ -n "$note" ] || { check "the note in $1 starts" false; e2e_finish; exit 1; }
 }
 
 box_of() { e2e_visible_window Pinlet "$1"; }
 
-# Answers PID's message box with Return.
-answer_box() {
-    local box
-    e2e_wait_for 15 "[ -n \"\$(box_of $1)\" ]" || return 1
-    box=$(box_of "$1")
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-    e2e_wait_for 5 "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $box ]"
-    xdotool key Return
-    e2e_wait_for 5 "[ -z \"\$(box_of $1)\" ]"
-}
-
-# holds SECONDS COMMAND: COMMAND stays true all that time. Only for what must NOT happen (an
-# autosave that must stay silent, a close that must not end the note), where there is no state to
-# wait for.
-holds() {
-    local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000))
-    while ((${EPOCHREALTIME//[!0-9]/} < deadline)); do
-        eval "$2" || return 1
-        sleep 0.05
-    done
-}
-
 move_to() {
     xdotool windowmove "$note" "$1" "$2"
-    e2e_wait_for 5 "[ \"\$(e2e_geometry $note | cut -d' ' -f1-2)\" = '$1 $2' ]"
+    e2e_wait_for 5 e2e_output_is "$1 $2" e2e_place "$note"
 }
 
 alive_and_shown() { kill -0 "$pid" 2>/dev/null && e2e_is_viewable "$note"; }
@@ -81,17 +51,19 @@ if [ "$(id -u)" -eq 0 ] && mkdir -p "$disk" &&
     start "$dir"
     # Fill what is left.
     dd if=/dev/zero of="$disk/fill" bs=4096 >/dev/null 2>&1
-    check "full disk: the disk is full" bash -c "! printf x >'$disk/probe' 2>/dev/null || [ ! -s '$disk/probe' ]"
+    disk_full() { ! printf x >"$disk/probe" 2>/dev/null || [ ! -s "$disk/probe" ]; }
+    check "full disk: the disk is full" disk_full
     rm -f "$disk/probe"
 
+    silent_and_whole() { e2e_not e2e_prints box_of "$pid" && [ "$(cat "$dir/Pinlet.ini")" = "$old_content" ]; }
     # Moving the note makes the autosave write two seconds later; it fails without a word.
     move_to 500 350
     check "full disk: the autosave says nothing and leaves the file whole" \
-        holds 4 "[ -z \"\$(box_of $pid)\" ] && [ \"\$(cat '$dir/Pinlet.ini')\" = \"\$old_content\" ]"
+        e2e_holds 4 silent_and_whole
 
     # The window manager's close fails, says so, and keeps the note.
     e2e_close_window "$note"
-    e2e_wait_for 10 "[ -n \"\$(box_of $pid)\" ]"
+    e2e_wait_for 10 e2e_prints box_of "$pid"
     check "full disk: the close shows the error box" [ -n "$(box_of "$pid")" ]
     check_eq "full disk: the file is whole" "$old_content" "$(cat "$dir/Pinlet.ini")"
 
@@ -99,16 +71,16 @@ if [ "$(id -u)" -eq 0 ] && mkdir -p "$disk" &&
     for route in TERM HUP INT; do kill -"$route" "$pid"; done
     xdotool keydown ctrl+alt+x
     e2e_close_window "$note"
-    check "full disk: closes while the box is open leave the note" holds 2 alive_and_shown
+    check "full disk: closes while the box is open leave the note" e2e_holds 2 alive_and_shown
     xdotool keyup ctrl+alt+x
-    answer_box "$pid"
-    check "full disk: after the box the note is still shown" holds 1 alive_and_shown
+    e2e_accept_message_box "$pid"
+    check "full disk: after the box the note is still shown" e2e_holds 1 alive_and_shown
     check_eq "full disk: the file is still whole" "$old_content" "$(cat "$dir/Pinlet.ini")"
 
     # Space freed: the next close saves.
     rm "$disk/fill"
     e2e_close_window "$note"
-    e2e_wait_for 10 "e2e_exited $pid"
+    e2e_wait_for 10 e2e_exited "$pid"
     check "full disk: once there is room the close ends the note" e2e_exited "$pid"
     check_eq "full disk: and saves its place" "500 350" \
         "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)"
@@ -124,16 +96,16 @@ if [ "$(id -u)" -eq 0 ] && mkdir -p "$disk" &&
     printf '; %04027d\n' 0 >>"$dir/Pinlet.ini"
     page_content=$(cat "$dir/Pinlet.ini")
     chmod 555 "$dir"
-    start "$dir" "${as_user[@]}"
+    start "$dir" "${E2E_AS_USER[@]}"
     dd if=/dev/zero of="$disk/fill" bs=4096 >/dev/null 2>&1
     move_to 530 380
     e2e_close_window "$note"
-    check "read-only folder, full disk: the close fails with the error box" answer_box "$pid"
+    check "read-only folder, full disk: the close fails with the error box" e2e_accept_message_box "$pid"
     check "read-only folder, full disk: the note is still shown" alive_and_shown
     check_eq "read-only folder, full disk: the file is as it was" "$page_content" "$(cat "$dir/Pinlet.ini")"
     rm "$disk/fill"
     e2e_close_window "$note"
-    e2e_wait_for 10 "e2e_exited $pid"
+    e2e_wait_for 10 e2e_exited "$pid"
     check_eq "read-only folder, full disk: once there is room the close saves" "530 380|; my notes" \
         "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)|$(head -1 "$dir/Pinlet.ini")"
     chmod 755 "$dir"
@@ -151,7 +123,7 @@ limited_content=$(cat "$dir/Pinlet.ini")
 start "$dir" bash -c 'ulimit -f 1 && exec "$0"'
 move_to 510 360
 e2e_close_window "$note"
-check "file-size limit: the close fails with the error box" answer_box "$pid"
+check "file-size limit: the close fails with the error box" e2e_accept_message_box "$pid"
 check "file-size limit: the note is still shown" alive_and_shown
 check_eq "file-size limit: the file is whole" "$limited_content" "$(cat "$dir/Pinlet.ini")"
 kill -KILL "$pid"
@@ -163,10 +135,10 @@ old_file "$dir"
 : >"$dir/stdout.log"
 : >"$dir/stderr.log"
 chmod 555 "$dir"
-start "$dir" "${as_user[@]}"
+start "$dir" "${E2E_AS_USER[@]}"
 move_to 520 370
 e2e_close_window "$note"
-e2e_wait_for 10 "e2e_exited $pid"
+e2e_wait_for 10 e2e_exited "$pid"
 check "read-only folder: the close ends the note" e2e_exited "$pid"
 check_eq "read-only folder: the file is written in place" "520 370|the old memo|; my notes" \
     "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)|$(
@@ -182,7 +154,7 @@ for sig in TERM HUP INT; do
     x=$((x + 10))
     move_to "$x" 400
     kill -"$sig" "$pid"
-    e2e_wait_for 10 "e2e_exited $pid"
+    e2e_wait_for 10 e2e_exited "$pid"
     check "SIG$sig ends the note" e2e_exited "$pid"
     check_eq "SIG$sig saves its place" "$x 400" \
         "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)"

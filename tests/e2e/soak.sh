@@ -32,10 +32,10 @@ toggle() {
 cycle_tool_window() {
     local item=$1 title=$2 window
     e2e_menu_item "$note" "$item" || return 1
-    e2e_wait_for 5 "[ -n \"\$(e2e_visible_window '$title' $pid)\" ]" || return 1
+    e2e_wait_for 5 e2e_prints e2e_visible_window "$title" "$pid" || return 1
     window=$(e2e_visible_window "$title" "$pid")
     e2e_close_window "$window"
-    e2e_wait_for 5 "[ -z \"\$(e2e_visible_window '$title' $pid)\" ]"
+    e2e_wait_for 5 e2e_not e2e_is_viewable "$window"
 }
 
 # A word of the note selected: the note holds the X selection from now on.
@@ -51,7 +51,7 @@ check "the about window opens and closes" cycle_tool_window 6 "About Pinlet"
 check "Ctrl+Alt+1 hides the note" toggle
 check "Ctrl+Alt+1 shows it again" toggle
 # Measured once the note is drawn again, its backing store in.
-check "the note is drawn again" e2e_wait_for 5 '[ "$(e2e_pixel 280 110)" = FFFF00 ]'
+check "the note is drawn again" e2e_wait_for 5 e2e_output_is FFFF00 e2e_pixel 280 110
 before=$(rss_kib "$pid")
 
 failures=0
@@ -68,7 +68,7 @@ e2e_log "VmRSS: $before KiB before, $after KiB after"
 check "memory grew by less than 2 MiB ($before -> $after KiB)" [ $((after - before)) -lt 2048 ]
 
 xdotool keydown ctrl+alt+x
-e2e_wait_for 5 "e2e_exited $pid"
+e2e_wait_for 5 e2e_exited "$pid"
 xdotool keyup ctrl+alt+x
 check "the program still answers: Ctrl+Alt+X closes it" e2e_exited "$pid"
 

@@ -207,7 +207,8 @@ private slots:
         // Under the offscreen platform there is no X connection: nothing is down, nothing is
         // listened to, nothing breaks.
         const auto keys = createKeyState();
-        for (quint16 key : {0x11, 0x12, 0x31, 0x35, 0x41, 0x58})
+        for (const quint16 key : {quint16{0x11}, quint16{0x12}, quint16{0x31}, quint16{0x35},
+                                  quint16{0x41}, quint16{0x58}})
             QCOMPARE(keys->look(key), KeyLook{});
         QVERIFY(!keys->startListening([] {}));
     }

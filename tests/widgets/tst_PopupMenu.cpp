@@ -124,7 +124,7 @@ private slots:
             Form1->Edit1->setSelection(1, 2);
 
         const QString before = Form1->Edit1->text();
-        const int boxesBefore = m_windows->boxes.texts.size();
+        const qsizetype boxesBefore = m_windows->boxes.texts.size();
         Form1->pmPaste->trigger();
         QTRY_COMPARE(m_windows->boxes.texts.size(), boxesBefore + errorBoxes);
         QCOMPARE(Form1->Edit1->text(), expected);
