@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -57,8 +58,8 @@ int startNote(NoteChannel &channel, const QString &folder)
         return ExitCode::notStarted;
     }
     QProcess note;
-    note.setProgram(QCoreApplication::applicationFilePath());
-    note.setWorkingDirectory(folder);
+    note.setProgram(startableProgramPath());
+    note.setWorkingDirectory(QDir::rootPath());
     note.setStandardInputFile(QProcess::nullDevice());
     note.setStandardOutputFile(QProcess::nullDevice());
     note.setStandardErrorFile(errors.fileName());

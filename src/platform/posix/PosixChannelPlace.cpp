@@ -2,6 +2,7 @@
 
 #include "core/NoteIdentity.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -322,8 +323,8 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
         error->clear(); // no lock anywhere: no note has ever run on this file here
         return nullptr;
     }
-    *error =
-        besideFailed + QStringLiteral("; ") + QStringLiteral("%1: %2").arg(shown(fallback), systemError(failure));
+    *error = besideFailed + QStringLiteral("; ") +
+             QStringLiteral("%1: %2").arg(shown(fallback), systemError(failure));
     return nullptr;
 }
 
@@ -352,4 +353,16 @@ bool channelPeerIsUser(qintptr descriptor)
 bool programRuns(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+QString startableProgramPath()
+{
+    const QString path = QCoreApplication::applicationFilePath();
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || length >= ssize_t(sizeof buffer) ||
+        QFile::encodeName(path) == QByteArray(buffer, qsizetype(length)))
+        return path;
+    // Its name has no QString: the kernel's own link to it names it exactly.
+    return QStringLiteral("/proc/self/exe");
 }

@@ -2,6 +2,7 @@
 
 #include "core/NoteIdentity.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -177,4 +178,9 @@ bool programRuns(qint64 pid)
     const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
     CloseHandle(process);
     return runs;
+}
+
+QString startableProgramPath()
+{
+    return QCoreApplication::applicationFilePath(); // UTF-16 names every file exactly
 }
