@@ -3,6 +3,7 @@
 #include "platform/NoteChannel.h"
 #include "platform/PlatformChoice.h"
 #include "ui/NoteStart.h"
+#include "ui/NoteTypeface.h"
 #include "ui/PinletApplication.h"
 #include "ui/SessionEnd.h"
 #include "ui/TForm1.h"
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
     app.setWindowIcon(QIcon(QStringLiteral(":/pinlet/pinlet.png")));
     // Every window speaks Japanese in the note's own typeface, so only one CJK font is loaded.
     QFont uiFont = QApplication::font();
-    uiFont.setFamilies({QStringLiteral("BIZ UDPGothic")});
+    uiFont.setFamilies({noteTypeface()});
     QApplication::setFont(uiFont);
     // The program ends when the note closes, even with the settings or about window open.
     app.setQuitOnLastWindowClosed(false);

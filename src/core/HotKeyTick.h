@@ -5,8 +5,12 @@
 // The Windows virtual-key codes the hot keys are watched with.
 namespace VirtualKey
 {
-constexpr quint16 control = 0x11; // either Ctrl key
-constexpr quint16 alt = 0x12;     // either Alt key
+constexpr quint16 shift = 0x10;       // either Shift key
+constexpr quint16 control = 0x11;     // either Ctrl key
+constexpr quint16 alt = 0x12;         // either Alt key
+constexpr quint16 digit0 = 0x30;      // "0", with "1" to "9" after it
+constexpr quint16 letterA = 0x41;     // "A", with "B" to "Z" after it
+constexpr quint16 end = letterA + 26; // one past the last code the platforms map
 } // namespace VirtualKey
 
 // What the platform tells of one key at one look.

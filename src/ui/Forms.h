@@ -13,3 +13,22 @@ extern TForm1 *Form1;
 extern TForm2 *Form2;
 extern TForm3 *Form3;
 extern NoteState note;
+
+// Makes `slot` (Form1, Form2 or Form3) name its window from the window's creation to its
+// destruction; a member of each window.
+template <typename Window> class FormSlot
+{
+public:
+    FormSlot(Window *&slot, Window *window) : m_slot(slot), m_window(window) { m_slot = window; }
+    ~FormSlot()
+    {
+        if (m_slot == m_window)
+            m_slot = nullptr;
+    }
+    FormSlot(const FormSlot &) = delete;
+    FormSlot &operator=(const FormSlot &) = delete;
+
+private:
+    Window *&m_slot;
+    Window *m_window;
+};

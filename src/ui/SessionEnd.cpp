@@ -5,9 +5,10 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
-void saveAtSessionEnd(QGuiApplication *app, TForm1 *note)
+void saveAtSessionEnd(QGuiApplication *app, TForm1 *noteWindow)
 {
-    QObject::connect(app, &QGuiApplication::commitDataRequest, note,
-                     [note](QSessionManager &) { note->saveIfChanged(); });
-    QObject::connect(app, &QCoreApplication::aboutToQuit, note, [note] { note->saveIfChanged(); });
+    QObject::connect(app, &QGuiApplication::commitDataRequest, noteWindow,
+                     [noteWindow](QSessionManager &) { noteWindow->saveIfChanged(); });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, noteWindow,
+                     [noteWindow] { noteWindow->saveIfChanged(); });
 }

@@ -7,4 +7,4 @@ class TForm1;
 // session saves that are not a log-out, and a modal box inside that request would hold up the
 // whole desktop: the note saves there without closing and without a box. It ends when the
 // application is told to quit, saving once more if anything changed since.
-void saveAtSessionEnd(QGuiApplication *app, TForm1 *note);
+void saveAtSessionEnd(QGuiApplication *app, TForm1 *noteWindow);

@@ -3,6 +3,7 @@
 #include "BringBack.h"
 #include "ErrorBox.h"
 #include "Forms.h"
+#include "NoteTypeface.h"
 #include "TForm2.h"
 #include "core/NoteSettings.h"
 #include "noteedit/NoteEdit.h"
@@ -20,13 +21,11 @@
 
 namespace
 {
-const QString kNoteFont = QStringLiteral("BIZ UDPGothic");
 const int kDesignTextSize = 15;
 } // namespace
 
 TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     // The title is never seen; screen readers say what the note is instead.
@@ -39,7 +38,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     Edit1 = new NoteEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(0, 0, 200, 25);
-    QFont font(kNoteFont);
+    QFont font(noteTypeface());
     font.setPixelSize(kDesignTextSize);
     font.setStyleStrategy(QFont::PreferAntialias);
     Edit1->setFont(font);
@@ -75,11 +74,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     FormCreate();
 }
 
-TForm1::~TForm1()
-{
-    if (Form1 == this)
-        Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate()
 {

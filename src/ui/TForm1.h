@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Forms.h"
 #include "core/CommandLine.h"
 #include "core/HotKeyTick.h"
 #include "core/NoteSettings.h"
@@ -124,6 +125,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    FormSlot<TForm1> m_formSlot{Form1, this};
+
     void createPopupMenu();
     void connectMouseGestures();
     void showToolWindow(QWidget *window);

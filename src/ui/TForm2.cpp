@@ -46,8 +46,6 @@ Widget *place(Widget *widget, const char *name, int x, int y, int w, int h)
 
 TForm2::TForm2() : ToolWindow("Form2", QStringLiteral("Pinlet 諸設定"), QSize(217, 410))
 {
-    Form2 = this;
-
     Label1 = place(new QLabel(QStringLiteral("フォーム横幅"), this), "Label1", 8, 8, 120, 17);
     Label1->setWordWrap(true);
     // A press on the track moves the width by 50 px and the text size by 5, so that holding it
@@ -105,11 +103,7 @@ TForm2::TForm2() : ToolWindow("Form2", QStringLiteral("Pinlet 諸設定"), QSize
     FormCreate();
 }
 
-TForm2::~TForm2()
-{
-    if (Form2 == this)
-        Form2 = nullptr;
-}
+TForm2::~TForm2() = default;
 
 void TForm2::FormCreate()
 {

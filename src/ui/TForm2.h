@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Forms.h"
 #include "ToolWindow.h"
 
 class ColorBox;
@@ -46,4 +47,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    FormSlot<TForm2> m_formSlot{Form2, this};
 };

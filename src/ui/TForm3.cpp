@@ -21,8 +21,6 @@ QStringList helpTextLines()
 
 TForm3::TForm3() : ToolWindow("Form3", QStringLiteral("About Pinlet"), QSize(648, 678))
 {
-    Form3 = this;
-
     ImageViewer1 = new QLabel(this);
     ImageViewer1->setObjectName(QStringLiteral("ImageViewer1"));
     ImageViewer1->setGeometry(8, 8, 49, 49);
@@ -60,11 +58,7 @@ TForm3::TForm3() : ToolWindow("Form3", QStringLiteral("About Pinlet"), QSize(648
     FormCreate();
 }
 
-TForm3::~TForm3()
-{
-    if (Form3 == this)
-        Form3 = nullptr;
-}
+TForm3::~TForm3() = default;
 
 void TForm3::FormCreate()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Forms.h"
 #include "ToolWindow.h"
 
 class QLabel;
@@ -20,6 +21,9 @@ public:
     QPlainTextEdit *Memo1;
 
     void FormCreate();
+
+private:
+    FormSlot<TForm3> m_formSlot{Form3, this};
 };
 
 // The stored help text, line by line, as the memo holds it below the version line.

@@ -171,7 +171,7 @@ private slots:
         QFETCH(QKeySequence, keys);
         m_edit->setText(text);
         m_edit->setCursorPosition(cursor);
-        for (int i = 0; i < keys.count(); ++i)
+        for (uint i = 0; i < uint(keys.count()); ++i)
             QTest::keyClick(m_edit.get(), keys[i].key(), keys[i].keyboardModifiers());
         QTEST(m_edit->text(), "expected");
         QTEST(int(m_edit->cursorPosition()), "cursorAfter");

@@ -1,5 +1,7 @@
 #include "../KeyState.h"
+#include "X11Display.h"
 #include "X11RawKeys.h"
+#include "core/HotKeyTick.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -13,9 +15,6 @@
 
 namespace
 {
-
-// The core protocol's MappingNotify: the keyboard mapping changed.
-constexpr quint8 kMappingNotify = 34;
 
 // Raw key events from XInput 2 where the server has it: each key going down or up wakes the hot
 // keys at once, and an idle note asks the server nothing. Where it has not, the keyboard is read
@@ -40,8 +39,6 @@ public:
     ~X11KeyState() override
     {
         m_raw.reset();
-        if (m_queries)
-            XCloseDisplay(m_queries);
         if (m_display && QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }
@@ -64,14 +61,14 @@ public:
         if (!m_queries && !connectForQueries())
             return {};
         char keys[32];
-        XQueryKeymap(m_queries, keys);
+        XQueryKeymap(m_queries.get(), keys);
         // Nothing is selected on this connection, but MappingNotify comes to every client.
-        while (XQLength(m_queries) > 0) {
+        while (XQLength(m_queries.get()) > 0) {
             XEvent event;
-            XNextEvent(m_queries, &event);
+            XNextEvent(m_queries.get(), &event);
         }
         for (const KeyCode code : codes)
-            key.down = key.down || (keys[code / 8] & (1 << (code % 8)));
+            key.down = key.down || keymapHolds(keys, code);
         return key;
     }
 
@@ -99,7 +96,7 @@ public:
     {
         if (eventType == "xcb_generic_event_t" && message) {
             const quint8 responseType = *static_cast<const quint8 *>(message) & 0x7f;
-            if (responseType == kMappingNotify)
+            if (responseType == MappingNotify)
                 m_mapDirty = true;
         }
         return false;
@@ -108,7 +105,7 @@ public:
 private:
     bool connectForQueries()
     {
-        m_queries = XOpenDisplay(DisplayString(m_display));
+        m_queries = openX11Display(DisplayString(m_display));
         if (!m_queries)
             m_display = nullptr; // no key state to be had: nothing is ever down
         return m_queries != nullptr;
@@ -125,27 +122,27 @@ private:
     {
         for (auto &codes : m_keycodes)
             codes.clear();
-        addKeysym(0x10, XK_Shift_L);
-        addKeysym(0x10, XK_Shift_R);
-        addKeysym(0x11, XK_Control_L);
-        addKeysym(0x11, XK_Control_R);
-        addKeysym(0x12, XK_Alt_L);
-        addKeysym(0x12, XK_Alt_R);
-        addKeysym(0x12, XK_Meta_L);
-        addKeysym(0x12, XK_ISO_Level3_Shift); // AltGr, the right Alt key on many layouts
+        addKeysym(VirtualKey::shift, XK_Shift_L);
+        addKeysym(VirtualKey::shift, XK_Shift_R);
+        addKeysym(VirtualKey::control, XK_Control_L);
+        addKeysym(VirtualKey::control, XK_Control_R);
+        addKeysym(VirtualKey::alt, XK_Alt_L);
+        addKeysym(VirtualKey::alt, XK_Alt_R);
+        addKeysym(VirtualKey::alt, XK_Meta_L);
+        addKeysym(VirtualKey::alt, XK_ISO_Level3_Shift); // AltGr, the right Alt key on many layouts
         for (quint16 digit = 0; digit <= 9; ++digit)
-            addKeysym(0x30 + digit, XK_0 + digit);
+            addKeysym(quint16(VirtualKey::digit0 + digit), XK_0 + digit);
         for (quint16 letter = 0; letter < 26; ++letter)
-            addKeysym(0x41 + letter, XK_a + letter);
+            addKeysym(quint16(VirtualKey::letterA + letter), XK_a + letter);
         m_mapDirty = false;
     }
 
     Display *m_display = nullptr; // the application's: for the keyboard mapping
-    Display *m_queries = nullptr; // ours, where the keys are polled
+    X11Display m_queries;         // ours, where the keys are polled
     std::unique_ptr<X11RawKeys> m_raw;
     bool m_noRawKeys = false; // the server has no XInput 2: poll
     bool m_mapDirty = true;
-    std::array<std::vector<KeyCode>, 0x5B> m_keycodes;
+    std::array<std::vector<KeyCode>, VirtualKey::end> m_keycodes;
 };
 
 } // namespace

@@ -7,7 +7,7 @@
 
 std::unique_ptr<X11RawKeys> X11RawKeys::open(const char *displayName)
 {
-    Display *display = XOpenDisplay(displayName);
+    X11Display display = openX11Display(displayName);
     if (!display)
         return nullptr;
     int opcode = 0;
@@ -16,19 +16,18 @@ std::unique_ptr<X11RawKeys> X11RawKeys::open(const char *displayName)
     // Since XInput 2.1 raw events reach the root window whatever grabs other programs hold.
     int major = 2;
     int minor = 1;
-    if (!XQueryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError) ||
-        XIQueryVersion(display, &major, &minor) != Success || major < 2 ||
-        (major == 2 && minor < 1)) {
-        XCloseDisplay(display);
+    if (!XQueryExtension(display.get(), "XInputExtension", &opcode, &firstEvent, &firstError) ||
+        XIQueryVersion(display.get(), &major, &minor) != Success || major < 2 ||
+        (major == 2 && minor < 1))
         return nullptr;
-    }
-    return std::unique_ptr<X11RawKeys>(new X11RawKeys(display, opcode));
+    return std::unique_ptr<X11RawKeys>(new X11RawKeys(std::move(display), opcode));
 }
 
-X11RawKeys::X11RawKeys(Display *display, int opcode) : m_display(display), m_opcode(opcode)
+X11RawKeys::X11RawKeys(X11Display display, int opcode)
+    : m_display(std::move(display)), m_opcode(opcode)
 {
     m_notifier =
-        std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
+        std::make_unique<QSocketNotifier>(ConnectionNumber(m_display.get()), QSocketNotifier::Read);
     m_notifier->setEnabled(false);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                      [this] { readEvents(); });
@@ -36,8 +35,8 @@ X11RawKeys::X11RawKeys(Display *display, int opcode) : m_display(display), m_opc
 
 X11RawKeys::~X11RawKeys()
 {
+    // The notifier watches the connection's socket: it goes first.
     m_notifier.reset();
-    XCloseDisplay(m_display);
 }
 
 void X11RawKeys::start(std::function<void()> changed)
@@ -49,9 +48,9 @@ void X11RawKeys::start(std::function<void()> changed)
     select(true);
     // What is held already: selected first, so that no change falls between the two.
     char keys[32];
-    XQueryKeymap(m_display, keys);
+    XQueryKeymap(m_display.get(), keys);
     for (unsigned code = 0; code < 256; ++code)
-        m_down[code] = (keys[code / 8] & (1 << (code % 8))) != 0;
+        m_down[code] = keymapHolds(keys, code);
     m_notifier->setEnabled(true);
     readEvents(); // events that came with the reply
 }
@@ -64,11 +63,11 @@ void X11RawKeys::stop()
     m_notifier->setEnabled(false);
     select(false);
     // What was read before the selection ended.
-    while (XPending(m_display) > 0) {
+    while (XPending(m_display.get()) > 0) {
         XEvent event;
-        XNextEvent(m_display, &event);
+        XNextEvent(m_display.get(), &event);
         if (event.type == GenericEvent)
-            XFreeEventData(m_display, &event.xcookie);
+            XFreeEventData(m_display.get(), &event.xcookie);
     }
 }
 
@@ -83,23 +82,23 @@ void X11RawKeys::select(bool on)
     mask.deviceid = XIAllMasterDevices;
     mask.mask_len = sizeof(bits);
     mask.mask = bits;
-    XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
-    XFlush(m_display);
+    XISelectEvents(m_display.get(), DefaultRootWindow(m_display.get()), &mask, 1);
+    XFlush(m_display.get());
 }
 
 void X11RawKeys::readEvents()
 {
     // XPending also reads what the socket holds; the loop ends when nothing is left.
-    while (m_listening && XPending(m_display) > 0) {
+    while (m_listening && XPending(m_display.get()) > 0) {
         XEvent event;
-        XNextEvent(m_display, &event);
+        XNextEvent(m_display.get(), &event);
         if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
             continue;
         }
         if (event.type != GenericEvent || event.xcookie.extension != m_opcode)
             continue;
-        if (!XGetEventData(m_display, &event.xcookie))
+        if (!XGetEventData(m_display.get(), &event.xcookie))
             continue;
         bool changed = false;
         const auto *raw = static_cast<const XIRawEvent *>(event.xcookie.data);
@@ -113,7 +112,7 @@ void X11RawKeys::readEvents()
                 m_down[code] = false;
             }
         }
-        XFreeEventData(m_display, &event.xcookie);
+        XFreeEventData(m_display.get(), &event.xcookie);
         // One decision per change, in the order the keys moved, so that a press and its release
         // read in one go still count as one press.
         if (changed && m_changed)

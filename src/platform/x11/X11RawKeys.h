@@ -1,11 +1,12 @@
 #pragma once
 
+#include "X11Display.h"
+
 #include <bitset>
 #include <functional>
 #include <memory>
 
 class QSocketNotifier;
-struct _XDisplay;
 
 // The keys of the whole desktop as XInput 2 raw key events tell them, over a connection of its
 // own: raw events of the master keyboards, selected on the root window. Nothing is grabbed, so
@@ -28,11 +29,11 @@ public:
     bool isDown(unsigned keycode) const { return keycode < 256 && m_down[keycode]; }
 
 private:
-    X11RawKeys(_XDisplay *display, int opcode);
+    X11RawKeys(X11Display display, int opcode);
     void select(bool on);
     void readEvents();
 
-    _XDisplay *m_display;
+    X11Display m_display;
     int m_opcode; // the extension's major opcode, which its events carry
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void()> m_changed;

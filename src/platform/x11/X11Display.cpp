@@ -1,0 +1,14 @@
+#include "X11Display.h"
+
+#include <X11/Xlib.h>
+
+void X11DisplayCloser::operator()(_XDisplay *display) const
+{
+    if (display)
+        XCloseDisplay(display);
+}
+
+X11Display openX11Display(const char *displayName)
+{
+    return X11Display(XOpenDisplay(displayName));
+}
