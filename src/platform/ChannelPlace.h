@@ -48,6 +48,10 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
 // be had.
 QString channelServerName(const QString &name, QString *error);
 
+// Why a socket could not listen at `serverName` where the folder's state says it (the folder is
+// full); empty otherwise.
+QString channelFolderProblem(const QString &serverName);
+
 // Whether the program at the other end of the connected local socket `descriptor` runs as this
 // user: a socket named by a file others can write is not trusted blindly.
 bool channelPeerIsUser(qintptr descriptor);

@@ -80,7 +80,9 @@ NoteChannel::Claim NoteChannel::claim()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &NoteChannel::acceptClients);
     if (!m_server->listen(name)) {
-        m_error = QStringLiteral("cannot listen at %1: %2").arg(name, m_server->errorString());
+        const QString problem = channelFolderProblem(name);
+        m_error = QStringLiteral("cannot listen at %1: %2")
+                      .arg(name, problem.isEmpty() ? m_server->errorString() : problem);
         qCWarning(lcChannel, "%s", qPrintable(m_error));
         delete m_server;
         m_server = nullptr;

@@ -11,7 +11,7 @@ cleanup() {
     local p
     for p in ${E2E_PIDS:-}; do kill -KILL "$p" 2>/dev/null; done
     for p in ${E2E_PIDS:-}; do e2e_wait_for 5 e2e_exited "$p"; done
-    for p in "$E2E_DIR/bound" "$E2E_DIR/disk"; do mountpoint -q "$p" && umount -l "$p"; done
+    for p in "$E2E_DIR/bound" "$E2E_DIR/disk" "$E2E_DIR/full-runtime"; do mountpoint -q "$p" && umount -l "$p"; done
     e2e_teardown
 }
 trap cleanup EXIT
@@ -225,6 +225,26 @@ if [ "$(id -u)" -eq 0 ] && mkdir -p "$disk" &&
     check_eq "full disk: its place saved" 420 "$(e2e_value "$g/Pinlet.ini" form left)"
 else
     e2e_log "SKIP: the full disk needs root to mount a small file system"
+fi
+
+# A full runtime folder: the note runs and says so; later starts are told so at once (3).
+full_runtime="$E2E_DIR/full-runtime"
+if [ "$(id -u)" -eq 0 ] && mkdir "$full_runtime" &&
+    mount -t tmpfs -o size=64k,nr_inodes=16,mode=0700 tmpfs "$full_runtime"; then
+    dd if=/dev/zero of="$full_runtime/fill" bs=4096 >/dev/null 2>&1
+    for i in $(seq 1 16); do : >"$full_runtime/$i" 2>/dev/null; done
+    check "full runtime folder: the note starts" e2e_start_note "$f" env XDG_RUNTIME_DIR="$full_runtime"
+    pid_f=$E2E_PID
+    check "full runtime folder: it says the folder is full" grep -q "is full" "$f/stderr.log"
+    OUT=$(cd / && XDG_RUNTIME_DIR="$full_runtime" "$f/Pinlet" --hide 2>&1)
+    RC=$?
+    check_eq "full runtime folder: --hide ends with 3" 3 "$RC"
+    check "full runtime folder: and names the full folder" grep -q "is full" <<<"$OUT"
+    e2e_close_window "$E2E_NOTE"
+    check "full runtime folder: the note closes" e2e_wait_for 10 e2e_exited "$pid_f"
+    umount "$full_runtime"
+else
+    e2e_log "SKIP: the full runtime folder needs root to mount a small file system"
 fi
 
 # --toggle where the note cannot start (no display): not 0, and the note's first error line.

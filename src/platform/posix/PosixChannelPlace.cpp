@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -339,6 +340,18 @@ QString channelServerName(const QString &name, QString *error)
         return {};
     }
     return QFile::decodeName(folder + leaf);
+}
+
+QString channelFolderProblem(const QString &serverName)
+{
+    const QByteArray path = QFile::encodeName(serverName);
+    const QByteArray folder = path.left(qMax<qsizetype>(1, path.lastIndexOf('/')));
+    struct statvfs space;
+    if (::statvfs(folder.constData(), &space) != 0)
+        return {};
+    if (space.f_bavail == 0 || space.f_favail == 0)
+        return QStringLiteral("the folder %1 is full").arg(shown(folder));
+    return {};
 }
 
 bool channelPeerIsUser(qintptr descriptor)

@@ -165,6 +165,11 @@ QString channelServerName(const QString &name, QString *)
     return name;
 }
 
+QString channelFolderProblem(const QString &)
+{
+    return {}; // a named pipe takes no room on a disk
+}
+
 bool channelPeerIsUser(qintptr)
 {
     return true; // the pipe admits no one else
