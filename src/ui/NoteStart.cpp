@@ -51,7 +51,7 @@ int startNote(NoteChannel &channel, const QString &folder)
     // The note outlives this command: it holds none of the caller's streams, so that a caller
     // waiting for the command's output is not kept waiting for the note's end. Its error stream
     // goes to a file of ours, to tell why when it does not come up.
-    QTemporaryFile errors;
+    QTemporaryFile errors(QDir::tempPath() + QStringLiteral("/pinlet-start-errors-XXXXXX"));
     if (!errors.open()) {
         say(stderr, QStringLiteral("Pinlet: cannot make a file for the note's errors: %1\n")
                         .arg(errors.errorString()));
@@ -59,6 +59,8 @@ int startNote(NoteChannel &channel, const QString &folder)
     }
     QProcess note;
     note.setProgram(startableProgramPath());
+    // The note finds its folder from its own program file, not from where it is started; the
+    // root is a folder every start can change into, whatever bytes the note's folder is named in.
     note.setWorkingDirectory(QDir::rootPath());
     note.setStandardInputFile(QProcess::nullDevice());
     note.setStandardOutputFile(QProcess::nullDevice());
