@@ -183,7 +183,7 @@ private slots:
         QTest::newRow("lock file naming a process") << QByteArray("999999999\nPinlet\nhost\n");
         QTest::newRow("a socket nobody serves") << QByteArray("socket /nonexistent/x.socket\n");
         QTest::newRow("a note without a channel") << QByteArray("none the disk was full\n");
-        QTest::newRow("a note that was starting") << QByteArray("starting\n");
+        QTest::newRow("something else") << QByteArray("\x00\xff garbage");
     }
     void leftoversOfAKilledNote()
     {
@@ -201,6 +201,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
         QCOMPARE(other.result(), NoteChannel::Sent::Done);
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A later note on the same machine leaves the lock file as it is: a sync tool sharing the
+    // folder finds nothing to carry over (and so never replaces the file a note holds its lock on).
+    void lockFileWrittenOnce()
+    {
+        const QByteArray lockPath = QFile::encodeName(m_settings + QStringLiteral(".lock"));
+        {
+            NoteChannel first(m_settings);
+            QCOMPARE(first.claim(), NoteChannel::Claim::Ours);
+        }
+        const timespec old[2] = {{1000, 0}, {1000, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, lockPath.constData(), old, 0) == 0);
+        NoteChannel second(m_settings);
+        QCOMPARE(second.claim(), NoteChannel::Claim::Ours);
+        struct stat info;
+        QVERIFY(::stat(lockPath.constData(), &info) == 0);
+        QCOMPARE(qint64(info.st_mtime), qint64(1000));
     }
 
     // A note killed outright (as in a PID namespace, where no id it wrote means anything): its
