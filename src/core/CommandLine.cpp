@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -11,6 +12,70 @@ const std::array<std::pair<NoteCommand, const char *>, 4> kWords{{
     {NoteCommand::Toggle, "toggle"},
     {NoteCommand::Close, "close"},
 }};
+
+// The options Qt itself reads from the command line (QGuiApplication, QApplication and its X11
+// platform) and takes out of it before the program sees it, each also with two dashes. A session
+// manager restarts the note with "-session ID", the restart command Qt registers.
+const std::array<QStringView, 16> kQtOptionsWithValue{{
+    u"-session",
+    u"-platform",
+    u"-platformpluginpath",
+    u"-platformtheme",
+    u"-plugin",
+    u"-qwindowgeometry",
+    u"-geometry",
+    u"-qwindowtitle",
+    u"-title",
+    u"-qwindowicon",
+    u"-icon",
+    u"-display",
+    u"-name",
+    u"-visual",
+    u"-style",
+    u"-stylesheet",
+}};
+const std::array<QStringView, 5> kQtFlags{{
+    u"-reverse",
+    u"-widgetcount",
+    u"-nograb",
+    u"-dograb",
+    u"-testability",
+}};
+const std::array<QStringView, 3> kQtOptionsWithJoinedValue{{
+    u"-style=",
+    u"-stylesheet=",
+    u"-qmljsdebugger=",
+}};
+
+// Sets Qt's own options aside and returns the rest; `missingValue` names an option of Qt's that
+// lacks its value (Qt would leave it on the command line).
+QStringList setQtOptionsAside(const QStringList &arguments, QStringList &qtOptions,
+                              QString &missingValue)
+{
+    QStringList rest;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        // Qt takes each of them with two dashes as well.
+        const QStringView option =
+            argument.startsWith(u"--") ? QStringView(argument).mid(1) : QStringView(argument);
+        const auto is = [option](QStringView known) { return option == known; };
+        const auto startsWith = [option](QStringView known) { return option.startsWith(known); };
+        if (std::any_of(kQtFlags.begin(), kQtFlags.end(), is) ||
+            std::any_of(kQtOptionsWithJoinedValue.begin(), kQtOptionsWithJoinedValue.end(),
+                        startsWith)) {
+            qtOptions << argument;
+        } else if (std::any_of(kQtOptionsWithValue.begin(), kQtOptionsWithValue.end(), is)) {
+            if (i + 1 == arguments.size()) {
+                missingValue = argument;
+                break;
+            }
+            qtOptions << argument << arguments.at(++i);
+        } else {
+            rest << argument;
+        }
+    }
+    return rest;
+}
 } // namespace
 
 QByteArray noteCommandWord(NoteCommand command)
@@ -72,9 +137,16 @@ std::optional<NoteAnswer> noteAnswerFromLine(const QByteArray &line)
     return std::nullopt;
 }
 
-CommandLine parseCommandLine(const QStringList &arguments)
+CommandLine parseCommandLine(const QStringList &givenArguments)
 {
     CommandLine line;
+    QString missingValue;
+    const QStringList arguments = setQtOptionsAside(givenArguments, line.qtOptions, missingValue);
+    if (!missingValue.isEmpty()) {
+        line.kind = CommandLine::Kind::Error;
+        line.error = QStringLiteral("%1 needs a value").arg(missingValue);
+        return line;
+    }
     if (arguments.isEmpty())
         return line;
     if (arguments.size() > 1) {
@@ -106,8 +178,8 @@ QString commandLineHelp()
         "\n"
         "Without an option Pinlet shows its note; when the note of this program's folder is\n"
         "already running, that note is shown, raised and activated instead.\n"
-        "The options act on the note running on the Pinlet.ini of this program file and\n"
-        "return once it has done so:\n"
+        "The options act on the note running on this program's settings file (named below)\n"
+        "and return once it has done so:\n"
         "  --show     show the note, restored and active (starts it when none runs)\n"
         "  --hide     hide the note\n"
         "  --toggle   hide the note when it is shown, else show it (starts it when none runs)\n"
@@ -117,12 +189,17 @@ QString commandLineHelp()
         "Exit codes:\n"
         "  0  done; --close: the note saved and ended; --show, --toggle: the note started\n"
         "     answers\n"
-        "  1  --hide or --close: no note runs on this folder's Pinlet.ini, nothing done\n"
+        "  1  --hide or --close: no note runs on the settings file, nothing done\n"
         "  2  unknown option\n"
-        "  3  a note runs on this Pinlet.ini but cannot be reached (the reason is printed);\n"
+        "  3  a note runs on the settings file but cannot be reached (the reason is printed);\n"
         "     a plain start then does not run a second note\n"
         "  4  --close: the note could not save its settings and stays open (the reason is\n"
         "     printed; the note shows it too)\n"
         "  5  --show or --toggle: the note started did not come up (its first error line is\n"
         "     printed)\n");
+}
+
+QString settingsFileHelp(const QString &shownPath)
+{
+    return QStringLiteral("\nSettings file: %1\n").arg(shownPath);
 }

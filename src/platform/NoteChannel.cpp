@@ -29,7 +29,6 @@ constexpr qint64 kMaxAnswer = 8192;
 // What the lock's holder tells about its channel, one line in the lock file.
 const QByteArray kListensAt = QByteArrayLiteral("socket ");
 const QByteArray kNoChannel = QByteArrayLiteral("none ");
-const QByteArray kStarting = QByteArrayLiteral("starting\n");
 
 int remaining(const QDeadlineTimer &deadline)
 {
@@ -43,6 +42,15 @@ NoteChannel::NoteChannel(const QString &settingsPath, QObject *parent)
 }
 
 NoteChannel::~NoteChannel() = default;
+
+void NoteChannel::tell(const QByteArray &what)
+{
+    // Written only when it changes: on one machine that is once, so a sync tool that shares the
+    // folder with another has nothing new to carry (it would replace the file, and with it the
+    // file the running note holds its lock on).
+    if (m_lock->told() != what)
+        m_lock->tell(what);
+}
 
 NoteChannel::Claim NoteChannel::claim()
 {
@@ -65,12 +73,9 @@ NoteChannel::Claim NoteChannel::claim()
     case NoteLock::Take::Taken:
         break;
     }
-    // Whatever a killed note told is not true of this one.
-    m_lock->tell(kStarting);
-
     const QString name = channelServerName(noteChannelName(m_lock->identity()), &m_error);
     if (name.isEmpty()) {
-        m_lock->tell(kNoChannel + m_error.toUtf8() + '\n');
+        tell(kNoChannel + m_error.toUtf8() + '\n');
         qCWarning(lcChannel, "no place for a channel: %s", qPrintable(m_error));
         return Claim::Alone;
     }
@@ -86,10 +91,10 @@ NoteChannel::Claim NoteChannel::claim()
         qCWarning(lcChannel, "%s", qPrintable(m_error));
         delete m_server;
         m_server = nullptr;
-        m_lock->tell(kNoChannel + m_error.toUtf8() + '\n');
+        tell(kNoChannel + m_error.toUtf8() + '\n');
         return Claim::Alone;
     }
-    m_lock->tell(kListensAt + QFile::encodeName(m_server->fullServerName()) + '\n');
+    tell(kListensAt + QFile::encodeName(m_server->fullServerName()) + '\n');
     return Claim::Ours;
 }
 

@@ -72,6 +72,7 @@ private:
     void acceptClients();
     void readClient(QLocalSocket *client);
     void answerClose(const NoteAnswer &answer);
+    void tell(const QByteArray &what);
     Sent ask(const QByteArray &word, int answerTimeout);
     Sent fail(Sent how, const QString &reason);
 

@@ -1,10 +1,10 @@
 #include "NoteStart.h"
 
 #include "core/CommandLine.h"
-#include "core/NoteSettings.h"
 #include "platform/ChannelPlace.h"
 #include "platform/NoteChannel.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SettingsLocation.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,7 +30,7 @@ void say(std::FILE *to, const QString &text)
 
 QString noteSettingsShownAs()
 {
-    return programFolder().shownAs + u'/' + NoteSettingsFile::fileName;
+    return settingsLocation().shownAs;
 }
 
 // The first line with something on it, of what a program wrote to its error stream.
@@ -46,7 +46,7 @@ QString firstErrorLine(QFile &errors)
 }
 
 // Starts the note of this folder, as a program of its own, and waits until it answers.
-int startNote(NoteChannel &channel, const QString &folder)
+int startNote(NoteChannel &channel, const QString &folder, const QStringList &qtOptions)
 {
     // The note outlives this command: it holds none of the caller's streams, so that a caller
     // waiting for the command's output is not kept waiting for the note's end. Its error stream
@@ -59,6 +59,7 @@ int startNote(NoteChannel &channel, const QString &folder)
     }
     QProcess note;
     note.setProgram(startableProgramPath());
+    note.setArguments(qtOptions); // -display and the like are meant for the note
     // The note finds its folder from its own program file, not from where it is started; the
     // root is a folder every start can change into, whatever bytes the note's folder is named in.
     note.setWorkingDirectory(QDir::rootPath());
@@ -104,8 +105,8 @@ int startNote(NoteChannel &channel, const QString &folder)
 
 QString noteSettingsPath()
 {
-    // The same path the note reads and writes, so that a folder of any name has one identity.
-    return programFolder().path + u'/' + NoteSettingsFile::fileName;
+    // The same path the note reads and writes, so that the note's identity follows its file.
+    return settingsLocation().path;
 }
 
 std::optional<int> runCommandLine(int argc, char **argv)
@@ -118,7 +119,7 @@ std::optional<int> runCommandLine(int argc, char **argv)
     case CommandLine::Kind::Start:
         return std::nullopt;
     case CommandLine::Kind::Help:
-        say(stdout, commandLineHelp());
+        say(stdout, commandLineHelp() + settingsFileHelp(settingsLocation().shownAs));
         return ExitCode::done;
     case CommandLine::Kind::Error:
         say(stderr, QStringLiteral("Pinlet: %1\n\n").arg(line.error) + commandLineHelp());
@@ -151,11 +152,17 @@ std::optional<int> runCommandLine(int argc, char **argv)
             QStringLiteral("Pinlet: no note is running from %1; nothing done\n").arg(folder));
         return ExitCode::noNote;
     }
-    return startNote(channel, folder);
+    return startNote(channel, folder, line.qtOptions);
 }
 
 std::optional<int> handOverToRunningNote(NoteChannel &channel)
 {
+    // The note's lock lies beside its settings file from the start, so an installed program's
+    // settings folder, else made at the first save, is made now: a lock taken elsewhere for want
+    // of it would not be the one the next start finds.
+    QString unmade;
+    if (!makeSettingsFolder(noteSettingsPath(), &unmade))
+        say(stderr, QStringLiteral("Pinlet: cannot make the settings folder %1\n").arg(unmade));
     // The note may end between the two looks: look again, a few times.
     for (int attempt = 0; attempt < 3; ++attempt) {
         switch (channel.claim()) {
