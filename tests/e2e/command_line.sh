@@ -244,6 +244,11 @@ if [ "$(id -u)" -eq 0 ] && mkdir "$full_runtime" &&
     RC=$?
     check_eq "full runtime folder: --hide ends with 3" 3 "$RC"
     check "full runtime folder: and names the full folder" grep -q "is full" <<<"$OUT"
+    OUT=$(cd / && XDG_RUNTIME_DIR="$full_runtime" "$f/Pinlet" 2>&1)
+    RC=$?
+    check_eq "full runtime folder: a plain second start ends with 3" 3 "$RC"
+    check "full runtime folder: and says no second note is started" grep -q "no second note" <<<"$OUT"
+    check_eq "full runtime folder: one note runs" "$pid_f" "$(copies "$f")"
     e2e_close_window "$E2E_NOTE"
     check "full runtime folder: the note closes" e2e_wait_for 10 e2e_exited "$pid_f"
     umount "$full_runtime"
