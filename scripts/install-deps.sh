@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Pinlet needs to build, run and test, skipping those already there.
 #   scripts/install-deps.sh           build and run
+#   scripts/install-deps.sh --package also what makes the Debian package (scripts/package.sh)
 #   scripts/install-deps.sh --test    also the tests' X server, window manager and tools
 set -euo pipefail
 
@@ -10,14 +11,25 @@ packages=(
     libxi-dev # XInput 2 raw key events: the hot keys act the moment a key goes down
     fonts-morisawa-bizud-gothic # the note's typeface, "BIZ UDPGothic"
 )
+if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--test" ]; then
+    # dpkg-buildflags and dpkg-shlibdeps (the package's dependencies from what the program
+    # links), and file, which CPack asks which files are programs.
+    packages+=(dpkg-dev file)
+fi
 if [ "${1:-}" = "--test" ]; then
     packages+=(
+        # The package's checks and its test: Debian's, AppStream's and the desktops' validators,
+        # the Wayland plugin the package depends on (so that apt-get installs it offline), and
+        # xhost, which lets the test's user into the X server.
+        lintian appstream desktop-file-utils qt6-wayland x11-xserver-utils
         clang clang-format libclang-rt-14-dev # the sanitizer build, formatting check, fuzzers
         shellcheck                            # the check of the shell scripts
         xvfb openbox xdotool x11-utils wmctrl xclip # X server, window manager, input, clipboard
         imagemagick                           # screenshots and pixel colours
         libxtst-dev                           # the benchmark's key presses (XTEST)
         xauth procps
+        x11-xserver-utils  # xrandr: several monitors on one X server, one taken away
+        x11-session-utils  # xsm, a real X session manager: a session saved and restored
         # Real clients of the e2e tier: a screen reader's AT-SPI client on the system's Python
         # (its own session bus from dbus-daemon), and a Japanese input method with its Qt 6
         # module (Anthy, since Mozc's server refuses to run as root, as CI does).

@@ -5,6 +5,7 @@
 #include "ui/NoteStart.h"
 #include "ui/NoteTypeface.h"
 #include "ui/PinletApplication.h"
+#include "ui/SaveOnAbruptExit.h"
 #include "ui/SessionEnd.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -46,6 +47,8 @@ int main(int argc, char **argv)
     // Every other ending takes the note's close path, which saves the settings file.
     watchCloseRequests(&app, [&form1] { form1.close(); });
     saveAtSessionEnd(&app, &form1);
+    // A lost display ends the program from inside the event loop, past every close.
+    saveOnAbruptExit(&form1);
 
     return app.exec();
 }

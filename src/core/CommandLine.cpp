@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -11,6 +12,70 @@ const std::array<std::pair<NoteCommand, const char *>, 4> kWords{{
     {NoteCommand::Toggle, "toggle"},
     {NoteCommand::Close, "close"},
 }};
+
+// The options Qt itself reads from the command line (QGuiApplication, QApplication and its X11
+// platform) and takes out of it before the program sees it, each also with two dashes. A session
+// manager restarts the note with "-session ID", the restart command Qt registers.
+const std::array<QStringView, 16> kQtOptionsWithValue{{
+    u"-session",
+    u"-platform",
+    u"-platformpluginpath",
+    u"-platformtheme",
+    u"-plugin",
+    u"-qwindowgeometry",
+    u"-geometry",
+    u"-qwindowtitle",
+    u"-title",
+    u"-qwindowicon",
+    u"-icon",
+    u"-display",
+    u"-name",
+    u"-visual",
+    u"-style",
+    u"-stylesheet",
+}};
+const std::array<QStringView, 5> kQtFlags{{
+    u"-reverse",
+    u"-widgetcount",
+    u"-nograb",
+    u"-dograb",
+    u"-testability",
+}};
+const std::array<QStringView, 3> kQtOptionsWithJoinedValue{{
+    u"-style=",
+    u"-stylesheet=",
+    u"-qmljsdebugger=",
+}};
+
+// Sets Qt's own options aside and returns the rest; `missingValue` names an option of Qt's that
+// lacks its value (Qt would leave it on the command line).
+QStringList setQtOptionsAside(const QStringList &arguments, QStringList &qtOptions,
+                              QString &missingValue)
+{
+    QStringList rest;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        // Qt takes each of them with two dashes as well.
+        const QStringView option =
+            argument.startsWith(u"--") ? QStringView(argument).mid(1) : QStringView(argument);
+        const auto is = [option](QStringView known) { return option == known; };
+        const auto startsWith = [option](QStringView known) { return option.startsWith(known); };
+        if (std::any_of(kQtFlags.begin(), kQtFlags.end(), is) ||
+            std::any_of(kQtOptionsWithJoinedValue.begin(), kQtOptionsWithJoinedValue.end(),
+                        startsWith)) {
+            qtOptions << argument;
+        } else if (std::any_of(kQtOptionsWithValue.begin(), kQtOptionsWithValue.end(), is)) {
+            if (i + 1 == arguments.size()) {
+                missingValue = argument;
+                break;
+            }
+            qtOptions << argument << arguments.at(++i);
+        } else {
+            rest << argument;
+        }
+    }
+    return rest;
+}
 } // namespace
 
 QByteArray noteCommandWord(NoteCommand command)
@@ -31,9 +96,16 @@ std::optional<NoteCommand> noteCommandFromWord(const QByteArray &word)
     return std::nullopt;
 }
 
-CommandLine parseCommandLine(const QStringList &arguments)
+CommandLine parseCommandLine(const QStringList &givenArguments)
 {
     CommandLine line;
+    QString missingValue;
+    const QStringList arguments = setQtOptionsAside(givenArguments, line.qtOptions, missingValue);
+    if (!missingValue.isEmpty()) {
+        line.kind = CommandLine::Kind::Error;
+        line.error = QStringLiteral("%1 needs a value").arg(missingValue);
+        return line;
+    }
     if (arguments.isEmpty())
         return line;
     if (arguments.size() > 1) {
@@ -79,4 +151,9 @@ QString commandLineHelp()
         "  2  unknown option\n"
         "  3  the note of this folder did not answer, or the user's runtime folder is not\n"
         "     private\n");
+}
+
+QString settingsFileHelp(const QString &shownPath)
+{
+    return QStringLiteral("\nSettings file: %1\n").arg(shownPath);
 }

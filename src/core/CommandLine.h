@@ -25,6 +25,9 @@ struct CommandLine {
     Kind kind = Kind::Start;
     NoteCommand command = NoteCommand::Show;
     QString error;
+    // Qt's own options with their values (-session ID from a session manager, -display, …), in
+    // their order: left on the command line for Qt to read.
+    QStringList qtOptions;
 };
 
 // The program's exit codes on the command line.
@@ -42,3 +45,5 @@ CommandLine parseCommandLine(const QStringList &arguments);
 
 // What --help prints.
 QString commandLineHelp();
+// The line --help ends with: where the note's settings file lies.
+QString settingsFileHelp(const QString &shownPath);

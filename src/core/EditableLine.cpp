@@ -1,5 +1,7 @@
 #include "EditableLine.h"
 
+#include "OneLine.h"
+
 #include <QTextBoundaryFinder>
 
 namespace
@@ -35,10 +37,11 @@ QString EditableLine::selectedText() const
 
 void EditableLine::setText(const QString &text)
 {
-    m_text = text;
+    m_text = firstLine(text);
     m_cursor = m_anchor = m_text.size();
     m_undo.clear();
     m_redo.clear();
+    m_undoBytes = m_redoBytes = 0;
     m_mayJoin = false;
 }
 
@@ -127,17 +130,19 @@ std::pair<qsizetype, qsizetype> EditableLine::wordAround(qsizetype position) con
 
 bool EditableLine::insert(const QString &text, EditKind kind)
 {
-    if (text.isEmpty() && !hasSelection())
+    const QString line = firstLine(text);
+    if (line.isEmpty() && !hasSelection())
         return false;
-    replace(selectionStart(), selectionEnd() - selectionStart(), text, kind);
+    replace(selectionStart(), selectionEnd() - selectionStart(), line, kind);
     return true;
 }
 
 bool EditableLine::replaceAll(const QString &text)
 {
-    if (text == m_text)
+    const QString line = firstLine(text);
+    if (line == m_text)
         return false;
-    replace(0, m_text.size(), text, EditKind::Single);
+    replace(0, m_text.size(), line, EditKind::Single);
     return true;
 }
 
@@ -191,6 +196,19 @@ bool EditableLine::joinsLastEdit(qsizetype position, qsizetype length, const QSt
            (position + length == last.position || position == last.position);
 }
 
+qsizetype EditableLine::bytesOf(const Edit &edit)
+{
+    return (edit.removed.size() + edit.inserted.size()) * qsizetype(sizeof(QChar));
+}
+
+void EditableLine::keepUndoWithinBudget()
+{
+    while (m_undo.size() > 1 && m_undoBytes + m_redoBytes > m_undoBudget) {
+        m_undoBytes -= bytesOf(m_undo.front());
+        m_undo.pop_front();
+    }
+}
+
 void EditableLine::replace(qsizetype position, qsizetype length, const QString &text, EditKind kind)
 {
     const QString removed = m_text.mid(position, length);
@@ -204,10 +222,14 @@ void EditableLine::replace(qsizetype position, qsizetype length, const QString &
             last.removed.prepend(removed);
             last.position = position;
         }
+        m_undoBytes += (text.size() + removed.size()) * qsizetype(sizeof(QChar));
     } else {
         m_undo.push_back(Edit{position, removed, text, m_cursor, m_anchor, kind});
+        m_undoBytes += bytesOf(m_undo.back());
     }
     m_redo.clear();
+    m_redoBytes = 0;
+    keepUndoWithinBudget();
     m_text.replace(position, length, text);
     m_cursor = m_anchor = position + text.size();
     m_mayJoin = true;
@@ -219,6 +241,8 @@ bool EditableLine::undo()
         return false;
     Edit edit = std::move(m_undo.back());
     m_undo.pop_back();
+    m_undoBytes -= bytesOf(edit);
+    m_redoBytes += bytesOf(edit);
     m_text.replace(edit.position, edit.inserted.size(), edit.removed);
     m_cursor = edit.cursorBefore;
     m_anchor = edit.anchorBefore;
@@ -233,6 +257,8 @@ bool EditableLine::redo()
         return false;
     Edit edit = std::move(m_redo.back());
     m_redo.pop_back();
+    m_redoBytes -= bytesOf(edit);
+    m_undoBytes += bytesOf(edit);
     m_text.replace(edit.position, edit.removed.size(), edit.inserted);
     m_cursor = m_anchor = edit.position + edit.inserted.size();
     m_undo.push_back(std::move(edit));

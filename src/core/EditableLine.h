@@ -3,17 +3,27 @@
 #include <QString>
 
 #include <algorithm>
+#include <deque>
 #include <utility>
-#include <vector>
 
 // The text of a one-line edit with its caret, selection and undo history, without any drawing.
 // No operation lays text out: each costs at most a plain scan of the text, so that the note stays
 // quick with a line of megabytes.
 //
+// It holds one line: text given to it keeps only what stands before its first carriage return or
+// line feed (firstLine), so that it never holds what the settings file could not keep.
+//
 // Positions are indexes of UTF-16 code units, never inside a surrogate pair.
 class EditableLine
 {
 public:
+    // What the undo history may hold, in bytes of text (removed and inserted, of every step that
+    // can be undone or redone). Beyond it the oldest steps are forgotten; the latest step is kept
+    // whatever its size, so that a paste can always be taken back.
+    static constexpr qsizetype kDefaultUndoBudget = qsizetype(64) * 1024 * 1024;
+
+    explicit EditableLine(qsizetype undoBudget = kDefaultUndoBudget) : m_undoBudget(undoBudget) {}
+
     // How an edit joins the one before it in the undo history: typed characters and repeated
     // deletions are undone together, as in every text field.
     enum class EditKind { Single, Typing, Deleting };
@@ -27,7 +37,8 @@ public:
     qsizetype selectionEnd() const { return std::max(m_cursor, m_anchor); }
     QString selectedText() const;
 
-    // Replaces the whole text and forgets the undo history; the caret goes to the end.
+    // Replaces the whole text (its first line) and forgets the undo history; the caret goes to the
+    // end.
     void setText(const QString &text);
 
     // Moves the caret; with extend the anchor stays where it is and the selection grows or
@@ -50,11 +61,11 @@ public:
     // double click's selection).
     std::pair<qsizetype, qsizetype> wordAround(qsizetype position) const;
 
-    // Puts text in place of the selection, or at the caret, and leaves the caret after it.
-    // Returns whether the text changed.
+    // Puts text (its first line) in place of the selection, or at the caret, and leaves the caret
+    // after it. Returns whether the text changed.
     bool insert(const QString &text, EditKind kind = EditKind::Single);
-    // Replaces the whole text as one edit that undo takes back; the caret ends after the new
-    // text. Returns whether the text changed.
+    // Replaces the whole text with the first line of text, as one edit that undo takes back; the
+    // caret ends after the new text. Returns whether the text changed.
     bool replaceAll(const QString &text);
     // Removes the selection, or else [from, to); the caret stays where the removed part began.
     bool removeSelection();
@@ -68,6 +79,8 @@ public:
     bool isRedoAvailable() const { return !m_redo.empty(); }
     bool undo();
     bool redo();
+    // Bytes of text the undo and redo steps hold now.
+    qsizetype undoBytes() const { return m_undoBytes + m_redoBytes; }
 
 private:
     struct Edit {
@@ -84,11 +97,17 @@ private:
     void replace(qsizetype position, qsizetype length, const QString &text, EditKind kind);
     bool joinsLastEdit(qsizetype position, qsizetype length, const QString &text,
                        EditKind kind) const;
+    static qsizetype bytesOf(const Edit &edit);
+    // Forgets the oldest steps while the history is over its budget, keeping the latest.
+    void keepUndoWithinBudget();
 
     QString m_text;
     qsizetype m_cursor = 0;
     qsizetype m_anchor = 0;
-    std::vector<Edit> m_undo;
-    std::vector<Edit> m_redo;
-    bool m_mayJoin = false; // false once the caret moved on its own since the last edit
+    std::deque<Edit> m_undo; // the oldest first: that end is dropped when over the budget
+    std::deque<Edit> m_redo;
+    qsizetype m_undoBudget;
+    qsizetype m_undoBytes = 0; // of the steps in m_undo
+    qsizetype m_redoBytes = 0; // of the steps in m_redo
+    bool m_mayJoin = false;    // false once the caret moved on its own since the last edit
 };

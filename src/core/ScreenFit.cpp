@@ -24,14 +24,23 @@ QPoint keepOnScreen(const QRect &note, const QList<QRect> &workAreas)
     return place;
 }
 
-QPoint bringIntoView(const QRect &note, const QList<QRect> &workAreas)
+bool isHeldWhole(const QRect &note, const QList<QRect> &workAreas)
 {
-    if (workAreas.isEmpty())
-        return note.topLeft();
-    // Enough of the note to see it and to take it with the mouse.
+    // A place read from the file may lie anywhere in the 32-bit range: compared in 64 bits.
+    const qint64 left = note.x(), top = note.y();
+    const qint64 right = left + note.width(), bottom = top + note.height();
+    for (const QRect &area : workAreas) {
+        if (left >= area.x() && top >= area.y() && right <= qint64(area.x()) + area.width() &&
+            bottom <= qint64(area.y()) + area.height())
+            return true;
+    }
+    return false;
+}
+
+bool isSeen(const QRect &note, const QList<QRect> &workAreas)
+{
     const qint64 kSeenWidth = 20;
     const qint64 kSeenHeight = 10;
-    // In 64 bits: a place read from the file may lie anywhere in the 32-bit range.
     const qint64 left = note.x(), top = note.y();
     const qint64 right = left + note.width(), bottom = top + note.height();
     for (const QRect &area : workAreas) {
@@ -40,7 +49,23 @@ QPoint bringIntoView(const QRect &note, const QList<QRect> &workAreas)
         const qint64 seenHeight = std::min<qint64>(bottom, qint64(area.y()) + area.height()) -
                                   std::max<qint64>(top, area.y());
         if (seenWidth >= kSeenWidth && seenHeight >= kSeenHeight)
-            return note.topLeft();
+            return true;
     }
+    return false;
+}
+
+QPoint bringIntoView(const QRect &note, const QList<QRect> &workAreas)
+{
+    if (workAreas.isEmpty() || isSeen(note, workAreas))
+        return note.topLeft();
     return workAreas.first().topLeft() + QPoint(50, 50);
+}
+
+QPoint fitOnScreens(const QRect &note, const QList<QRect> &workAreas)
+{
+    if (workAreas.isEmpty() || isHeldWhole(note, workAreas))
+        return note.topLeft();
+    QRect checked = note;
+    checked.moveTopLeft(keepOnScreen(note, workAreas));
+    return bringIntoView(checked, workAreas);
 }

@@ -66,9 +66,9 @@ void NoteEdit::setTextColor(quint32 argb)
 
 void NoteEdit::setText(const QString &text)
 {
-    const bool changed = text != m_line.text();
+    const QString before = m_line.text();
     m_line.setText(text);
-    afterChange(changed);
+    afterChange(m_line.text() != before);
 }
 
 void NoteEdit::setNoteText(const QString &text)
@@ -83,7 +83,7 @@ void NoteEdit::setNoteText(const QString &text)
 
 void NoteEdit::pasteNoteText(const QString &text)
 {
-    if (!m_line.replaceAll(firstLine(text)))
+    if (!m_line.replaceAll(text))
         return;
     m_line.moveCursor(0, false);
     afterChange(true);
@@ -134,8 +134,9 @@ void NoteEdit::copy() const
 
 void NoteEdit::insert(const QString &text)
 {
-    // The note holds one line: as with the note's own paste, what follows a line break stays out.
-    if (m_line.insert(firstLine(text)))
+    // The note holds one line: as with the note's own paste, what follows a line break stays out
+    // (the line itself sees to it).
+    if (m_line.insert(text))
         afterChange(true);
 }
 

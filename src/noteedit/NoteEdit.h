@@ -42,8 +42,8 @@ public:
     void setTextColor(quint32 argb);
 
     const QString &text() const { return m_line.text(); }
-    // Replaces the whole text as typed into the edit would be (the undo history starts anew) and
-    // leaves the caret at the end.
+    // Replaces the whole text with its first line (the undo history starts anew) and leaves the
+    // caret at the end.
     void setText(const QString &text);
     // Sets the whole text as the program does: only what stands before the first line break is
     // kept, and a changed text leaves the caret at the start with nothing selected.

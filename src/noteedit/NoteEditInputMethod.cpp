@@ -78,6 +78,8 @@ void NoteEdit::inputMethodEvent(QInputMethodEvent *event)
             const qsizetype from = m_line.cursor() + event->replacementStart();
             m_line.setSelection(from, from + event->replacementLength());
         }
+        // A commit may hold line breaks (a clipboard entry, a compose sequence): the line keeps
+        // what stands before the first one, as a paste does, so the note shows what it saves.
         changed = m_line.insert(event->commitString(), EditableLine::EditKind::Typing);
     }
     m_preedit = event->preeditString();

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+
 class QWidget;
 
+// The work areas of the displays, in the order the desktop lists them.
+QList<QRect> displayWorkAreas();
+
 // Shows a window of the program restored, in front and active: hidden or minimised, it comes
-// back as the user left it before.
+// back as the user left it before; where no display shows it (its display is gone), it comes
+// onto the displays as the note does at its start.
 void bringBack(QWidget *window);

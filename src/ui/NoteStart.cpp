@@ -1,9 +1,9 @@
 #include "NoteStart.h"
 
 #include "core/CommandLine.h"
-#include "core/NoteSettings.h"
 #include "platform/NoteChannel.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SettingsLocation.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -22,8 +22,8 @@ void say(std::FILE *to, const QString &text)
 
 QString noteSettingsPath()
 {
-    // The same path the note reads and writes, so that a folder of any name has one identity.
-    return programFolder().path + u'/' + NoteSettingsFile::fileName;
+    // The same path the note reads and writes, so that the note's identity follows its file.
+    return settingsLocation().path;
 }
 
 std::optional<int> runCommandLine(int argc, char **argv)
@@ -36,7 +36,7 @@ std::optional<int> runCommandLine(int argc, char **argv)
     case CommandLine::Kind::Start:
         return std::nullopt;
     case CommandLine::Kind::Help:
-        say(stdout, commandLineHelp());
+        say(stdout, commandLineHelp() + settingsFileHelp(settingsLocation().shownAs));
         return ExitCode::done;
     case CommandLine::Kind::Error:
         say(stderr, QStringLiteral("Pinlet: %1\n\n").arg(line.error) + commandLineHelp());
@@ -67,6 +67,7 @@ std::optional<int> runCommandLine(int argc, char **argv)
     // waiting for the command's output is not kept waiting for the note's end.
     QProcess note;
     note.setProgram(QCoreApplication::applicationFilePath());
+    note.setArguments(line.qtOptions); // -display and the like are meant for the note
     note.setWorkingDirectory(folder);
     note.setStandardInputFile(QProcess::nullDevice());
     note.setStandardOutputFile(QProcess::nullDevice());

@@ -17,5 +17,5 @@ std::optional<int> runCommandLine(int argc, char **argv);
 // raised, activated) instead.
 std::optional<int> handOverToRunningNote(NoteChannel &channel);
 
-// The settings file of the note of this program's folder.
+// The settings file of this program's note (see platform/SettingsLocation.h for where it lies).
 QString noteSettingsPath();

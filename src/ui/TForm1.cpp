@@ -6,16 +6,19 @@
 #include "NoteTypeface.h"
 #include "TForm2.h"
 #include "core/NoteSettings.h"
+#include "core/ScreenFit.h"
 #include "noteedit/NoteEdit.h"
 #include "platform/FreeMemory.h"
 #include "platform/KeyState.h"
-#include "platform/ProgramFolder.h"
+#include "platform/SettingsLocation.h"
 #include "ui/widgets/MonochromeEffect.h"
 #include "ui/widgets/TrackBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QMoveEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -31,9 +34,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     // The title is never seen; screen readers say what the note is instead.
     setAccessibleName(QStringLiteral("Pinlet"));
     setAccessibleDescription(QStringLiteral("常に手前に表示される一行の付箋"));
-    const ProgramFolder folder = programFolder();
-    setSettingsPath(folder.path + QLatin1Char('/') + NoteSettingsFile::fileName,
-                    folder.shownAs + QLatin1Char('/') + NoteSettingsFile::fileName);
+    setSettingsPath(settingsLocation().path, settingsLocation().shownAs);
 
     Edit1 = new NoteEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -71,6 +72,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
+    watchScreens();
     FormCreate();
 }
 
@@ -178,7 +180,62 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    // The user cannot move a note that no display shows: such a move is the program's (the note
+    // brought into view) or the window manager's (its display gone), and the place stays the
+    // user's. The first show places the note itself.
+    if (!note.firstShow && event->oldPos() != event->pos() &&
+        !isSeen(QRect(event->oldPos(), size()), displayWorkAreas())) {
+        if (m_keptPlace && m_keptPlace->shownAt == event->oldPos())
+            m_keptPlace->shownAt = event->pos();
+        else
+            m_keptPlace = KeptPlace{event->oldPos(), event->pos()};
+    }
     noteMayHaveChanged();
+}
+
+// Pulls the note back onto the desktop where no display holds it: at the first show, from the
+// place read from the file, and whenever a display goes or a work area shrinks, so that the
+// note stands where the next start would put it.
+void TForm1::ensureOnScreen()
+{
+    const QList<QRect> areas = displayWorkAreas();
+    const QRect noteRect(x(), y(), width(), height());
+    const QPoint place = fitOnScreens(noteRect, areas);
+    if (place == noteRect.topLeft())
+        return;
+    // A place that no display shows is not one the user could choose on this layout, but it is
+    // the user's on another (the display of the desk, another scale): the file keeps it until the
+    // user moves the note. A place a display shows at least in part gives way to the check's.
+    std::optional<KeptPlace> kept = m_keptPlace;
+    if (kept && kept->shownAt == noteRect.topLeft())
+        kept->shownAt = place;
+    else if (!isSeen(noteRect, areas))
+        kept = KeptPlace{noteRect.topLeft(), place};
+    else
+        kept.reset();
+    move(place);
+    m_keptPlace = kept; // whatever the move itself seemed to say
+}
+
+void TForm1::watchScreens()
+{
+    const auto watchScreen = [this](QScreen *screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &TForm1::screensChanged);
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watchScreen);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::screensChanged);
+}
+
+void TForm1::screensChanged()
+{
+    // Once the signals of one change have all come and the list of displays is up to date. Until
+    // the first show has ended it places the note itself.
+    QTimer::singleShot(0, this, [this] {
+        if (!note.firstShow)
+            ensureOnScreen();
+    });
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

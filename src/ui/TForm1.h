@@ -5,6 +5,7 @@
 #include "core/HotKeyTick.h"
 #include "core/NoteSettings.h"
 
+#include <QPoint>
 #include <QPointF>
 #include <QWidget>
 
@@ -66,13 +67,16 @@ public:
     // The path the file is reached by, and the one messages show (they differ only for a folder
     // whose name is not valid in the locale's encoding).
     void setSettingsPath(const QString &path, const QString &shownAs = QString());
+    QString shownSettingsPath() const;
     // What the settings file would hold if the note closed now.
     NoteSettings currentSettings() const;
     // Something the settings file keeps may have changed: once the first show is over, it is
-    // saved after two seconds of quiet, so that a crash or power loss loses at most that much.
+    // saved at most two seconds after the first unsaved change, so that a crash or power loss
+    // loses at most that much, also while the user goes on typing.
     void noteMayHaveChanged();
-    // Saves what changed since the last save, without a message: the autosave, a session save
-    // and the last chance when the application is told to quit.
+    // Saves what changed since the last save, without a message: the autosave, a session save,
+    // the last chance when the application is told to quit, and an end without a close (the X
+    // server gone, see SaveOnAbruptExit).
     void saveIfChanged();
 
     // Popup menu.
@@ -129,7 +133,6 @@ private:
     void connectMouseGestures();
     void showToolWindow(QWidget *window);
     bool saveSettings(const NoteSettings &settings);
-    QString shownSettingsPath() const;
 
     QString m_settingsPath;
     QString m_settingsShownAs;
@@ -154,4 +157,19 @@ private:
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;
     QPointF m_lastPressGlobal;
+
+    // Keeping the note on the displays: at the first show and whenever a display goes or a work
+    // area shrinks (TForm1.cpp).
+    void ensureOnScreen();
+    void watchScreens();
+    void screensChanged();
+    // The place the note had where no display showed it (a display that is gone, another scale)
+    // is the user's on another layout: the settings file keeps it as long as the note stands
+    // where the program put it instead. Where the note stands decides, not the moves that led
+    // there: the window manager's moves of a display that went may still come in after ours.
+    struct KeptPlace {
+        QPoint users;
+        QPoint shownAt;
+    };
+    std::optional<KeptPlace> m_keptPlace;
 };

@@ -1,5 +1,5 @@
 // The note's settings file: read once at the first show, written at every close and, in
-// between, two seconds after the last change of what it keeps.
+// between, at most two seconds after the first unsaved change of what it keeps.
 #include "TForm1.h"
 
 #include "ErrorBox.h"
@@ -8,34 +8,12 @@
 #include "core/IniFile.h"
 #include "core/NoteSettings.h"
 #include "core/PinletError.h"
-#include "core/ScreenFit.h"
 #include "noteedit/NoteEdit.h"
+#include "platform/SettingsLocation.h"
 #include "ui/widgets/TrackBar.h"
 
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
-
-namespace
-{
-
-// Pulls the note back onto the desktop when the place read from the file is off to the right
-// or below, or where no display shows it.
-void ensureOnScreen(QWidget &form)
-{
-    QList<QRect> workAreas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        workAreas.append(screen->availableGeometry());
-    QRect note(form.x(), form.y(), form.width(), form.height());
-    note.moveTopLeft(keepOnScreen(note, workAreas));
-    // What that check leaves where no display shows it comes back onto the first display.
-    note.moveTopLeft(bringIntoView(note, workAreas));
-    if (note.topLeft() != form.pos())
-        form.move(note.topLeft());
-}
-
-} // namespace
 
 void TForm1::setSettingsPath(const QString &path, const QString &shownAs)
 {
@@ -64,7 +42,7 @@ void TForm1::iniYomu()
     note.colorF = stored.colorF;
     note.colorM = stored.colorM;
     note.fontHeight = stored.height;
-    ensureOnScreen(*this);
+    ensureOnScreen();
     // The note goes on with the defaults; the file keeps what it holds (see saveSettings).
     if (m_settingsUnread)
         showErrorBox(QStringLiteral("%1 を読み込めません").arg(shownSettingsPath()));
@@ -75,6 +53,11 @@ NoteSettings TForm1::currentSettings() const
     NoteSettings current;
     current.top = y();
     current.left = x();
+    // Where the note was put only because no display showed its place, the place stays the user's.
+    if (m_keptPlace && m_keptPlace->shownAt == pos()) {
+        current.left = m_keptPlace->users.x();
+        current.top = m_keptPlace->users.y();
+    }
     current.text = Edit1->text();
     current.width = width();
     current.colorF = note.colorF;
@@ -100,7 +83,8 @@ bool TForm1::saveSettings(const NoteSettings &settings)
     if (m_settingsUnread && m_savedSettings == settings && !document->lines().isEmpty())
         return true;
     NoteSettingsFile::write(*document, settings);
-    if (!IniFile::save(m_settingsPath, *document))
+    // Pinlet's folder in the user's configuration folder is made at the first save.
+    if (!makeSettingsFolder(m_settingsPath) || !IniFile::save(m_settingsPath, *document))
         return false;
     m_settingsUnread = false;
     m_savedSettings = settings;
@@ -119,7 +103,10 @@ void TForm1::noteMayHaveChanged()
     // Nothing is written before the first show has read the file and ended.
     if (!m_savedSettings)
         return;
-    m_autosaveTimer->start(); // restarts the quiet period
+    // Counted from the first unsaved change, not the last: steady typing is saved every two
+    // seconds too, and a crash loses at most those two seconds.
+    if (!m_autosaveTimer->isActive())
+        m_autosaveTimer->start();
 }
 
 void TForm1::saveIfChanged()

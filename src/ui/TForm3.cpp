@@ -1,6 +1,7 @@
 #include "TForm3.h"
 
 #include "Forms.h"
+#include "TForm1.h"
 
 #include <QFile>
 #include <QLabel>
@@ -67,4 +68,26 @@ void TForm3::FormCreate()
     cursor.movePosition(QTextCursor::Start);
     cursor.insertText(QStringLiteral("Pinlet V1.6\n\n"));
     Memo1->moveCursor(QTextCursor::Start);
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    // Taken from the note each time: it is the file the note reads and writes.
+    showSettingsFile();
+    ToolWindow::showEvent(event);
+}
+
+void TForm3::showSettingsFile()
+{
+    const QString line =
+        QStringLiteral("設定ファイル: %1").arg(Form1 ? Form1->shownSettingsPath() : QString());
+    if (m_settingsFileShown && Memo1->document()->lastBlock().text() == line)
+        return;
+    // A cursor of its own: the reader's place in the memo stays where it was.
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    if (m_settingsFileShown)
+        cursor.select(QTextCursor::BlockUnderCursor); // the line with the newline before it
+    cursor.insertText(u'\n' + line);
+    m_settingsFileShown = true;
 }

@@ -5,9 +5,10 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QShowEvent;
 
 // The about window: the note's picture, the program's name, a notice, and the version line with
-// the help text in a read-only memo.
+// the help text in a read-only memo, the settings file's path below it.
 class TForm3 : public ToolWindow
 {
     Q_OBJECT
@@ -22,7 +23,13 @@ public:
 
     void FormCreate();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Below the help text: where this note's settings file lies, as the note uses it.
+    void showSettingsFile();
+    bool m_settingsFileShown = false;
     FormSlot<TForm3> m_formSlot{Form3, this};
 };
 

@@ -2,7 +2,8 @@
 # A real input method: fcitx5 with Anthy (Mozc's server will not run as root, and CI runs as
 # root), on a session bus of the test's own, through fcitx5's Qt 6 module. "nihongo" typed into
 # the note is composed at the caret, converted, committed and saved; a click during a composition
-# commits it where it was shown, not where the click put the caret.
+# commits it where it was shown, not where the click put the caret. A commit of two lines (the
+# clipboard add-on's entry) leaves the first in the note, shown and saved alike.
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
 
@@ -31,7 +32,10 @@ dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$E2E_DIR/bus" ||
 DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_DIR/bus")
 export DBUS_SESSION_BUS_ADDRESS
 E2E_PIDS="${E2E_PIDS:-} $(sed -n 2p "$E2E_DIR/bus")"
-fcitx5 -D --disable=all --enable=dbusfrontend,xcb,keyboard,anthy >"$E2E_DIR/fcitx5.log" 2>&1 &
+# Two lines on the clipboard before fcitx5 starts, so that its clipboard add-on has them as its
+# first entry (xclip keeps them until the X server ends).
+printf 'first\nsecond' | xclip -selection clipboard
+fcitx5 -D --disable=all --enable=dbusfrontend,xcb,keyboard,anthy,clipboard >"$E2E_DIR/fcitx5.log" 2>&1 &
 E2E_PIDS="$E2E_PIDS $!"
 fcitx5_answers() { fcitx5-remote >/dev/null 2>&1; }
 e2e_wait_for 30 fcitx5_answers || { e2e_log "fcitx5 did not start"; cat "$E2E_DIR/fcitx5.log" >&2; exit 1; }
@@ -72,7 +76,33 @@ settled() {
     return 1
 }
 
+# --- A commit of two lines: fcitx5's clipboard add-on (Ctrl+;, its first entry "first⏎second").
+# The note keeps what stands before the line break, as its paste does: it draws just what
+# "first" typed draws, and the autosave writes just that.
 xdotool mousemove $((x + w - 5)) $((y + h / 2)) click 1
+xdotool key ctrl+a BackSpace
+xdotool type --delay 20 "first"
+settled_end=-1
+e2e_wait_for 30 settled typed 20
+typed_end=$settled_end
+cleared() {
+    local end
+    shot cleared
+    end=$(ink_columns cleared | tail -1)
+    [ "${end:-0}" -lt 10 ]
+}
+xdotool key ctrl+a BackSpace
+e2e_wait_for 30 cleared
+xdotool key ctrl+semicolon 1
+settled_end=-1
+e2e_wait_for 30 settled committed_lines 20
+check "a commit of two lines draws the first as typed" \
+    same_columns typed committed_lines 0 $((typed_end - 4))
+check "and nothing after it [$typed_end, $settled_end]" \
+    test "$settled_end" -le $((typed_end + 3)) -a "$settled_end" -ge $((typed_end - 3))
+e2e_wait_for 10 e2e_output_is first e2e_value "$E2E_NOTE_DIR/Pinlet.ini" edit text
+check_eq "the file keeps what the note shows" first "$(e2e_value "$E2E_NOTE_DIR/Pinlet.ini" edit text)"
+
 xdotool key ctrl+a BackSpace
 xdotool type --delay 20 "memo"
 settled_end=-1

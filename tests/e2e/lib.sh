@@ -141,25 +141,36 @@ e2e_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # Waits for a message box of PID (title "Pinlet": the information box, or the "cannot read" or
 # "cannot write" box), closes it with OK (Return) and waits until that box is gone.
 e2e_accept_message_box() {
-    local pid=$1 box
+    local pid=$1 box try
     e2e_wait_for 15 e2e_prints e2e_visible_window Pinlet "$pid" ||
-        { e2e_log "no message box"; return 1; }
+        { e2e_log "no message box of $pid"; return 1; }
     box=$(e2e_visible_window Pinlet "$pid")
-    e2e_focus "$box" || return 1
-    xdotool key Return
-    e2e_wait_for 5 e2e_not e2e_is_viewable "$box"
+    # A busy window manager may hand the focus on late, or a key may meet the box before it
+    # listens: OK is pressed again, at most three times, while the box is still there.
+    for try in 1 2 3; do
+        if e2e_focus "$box"; then
+            xdotool key Return
+            e2e_wait_for 5 e2e_not e2e_is_viewable "$box" && return 0
+        fi
+        e2e_is_viewable "$box" || return 0
+        e2e_log "the message box $box is still open after OK $try"
+    done
+    return 1
 }
 
 # Waits for the information box of PID and closes it with OK (Return).
 e2e_accept_information_box() { e2e_accept_message_box "$@"; }
 
 # e2e_start_note FOLDER [PREFIX...]: starts the copy in FOLDER and waits until its first show
-# has ended; sets E2E_PID, E2E_NOTE.
+# has ended; sets E2E_PID, E2E_NOTE. Says why when it fails.
 e2e_start_note() {
+    E2E_NOTE=
     e2e_start "$@"
-    e2e_accept_information_box "$E2E_PID" || return 1
+    e2e_accept_information_box "$E2E_PID" ||
+        { e2e_log "the note in $1 did not show its information box"; return 1; }
+    e2e_wait_for 5 e2e_prints e2e_windows Form1 "$E2E_PID" ||
+        { e2e_log "the note in $1 has no window"; return 1; }
     E2E_NOTE=$(e2e_windows Form1 "$E2E_PID" | head -1)
-    [ -n "$E2E_NOTE" ]
 }
 
 # A private X server and one copy of the program, its first show over: E2E_PID, E2E_NOTE and the
@@ -171,8 +182,10 @@ e2e_setup_with_note() {
     e2e_start_note "$E2E_NOTE_DIR"
 }
 
-# Geometry of a window as "X Y W H" (absolute position of its client area).
+# Geometry of a window as "X Y W H" (absolute position of its client area). Fails for no window:
+# xwininfo without one would wait for a click.
 e2e_geometry() {
+    [ -n "${1:-}" ] || return 1
     xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
         /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
 }
@@ -180,7 +193,7 @@ e2e_geometry() {
 # The place of a window's client area as "X Y".
 e2e_place() { e2e_geometry "$1" | cut -d' ' -f1-2; }
 
-e2e_is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+e2e_is_viewable() { [ -n "${1:-}" ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # Succeeds when the command given fails: check "hidden" e2e_not e2e_is_viewable "$note"
 e2e_not() { ! "$@"; }
@@ -200,7 +213,8 @@ e2e_window_pixel() {
 
 e2e_exited() { ! kill -0 "$1" 2>/dev/null; }
 
-# e2e_result STATUS WHAT [DETAIL]: counts one check, a pass when STATUS is 0, and logs it.
+# e2e_result STATUS WHAT [DETAIL]: counts one check, a pass when STATUS is 0, and logs it;
+# returns STATUS, so that a script can stop where nothing after a failed check could be checked.
 e2e_result() {
     if [ "$1" -eq 0 ]; then
         E2E_PASSED=$((E2E_PASSED + 1))
@@ -209,6 +223,7 @@ e2e_result() {
         E2E_FAILED=$((E2E_FAILED + 1))
         e2e_log "FAIL: $2${3:+: $3}"
     fi
+    return "$1"
 }
 
 # check WHAT COMMAND...: passes when COMMAND succeeds.

@@ -160,4 +160,71 @@ for sig in TERM HUP INT; do
         "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)"
 done
 
+# --- Steady typing, saved every two seconds --------------------------------------------------
+# A word every 1.2 s leaves the note never two seconds quiet; killed after seven seconds, it has
+# saved all but what came in the last two.
+steady_typing_then_killed() {
+    local dir="$E2E_DIR/typing" typed="" word rhythm saved
+    e2e_copy_program "$dir"
+    start "$dir"
+    e2e_focus "$note" || { check "steady typing: the note has the focus" false; return; }
+    xdotool key ctrl+a BackSpace
+    for word in one two three four five six; do
+        xdotool type "$word,"
+        typed+="$word,"
+        # The typist's rhythm, not a wait for the program.
+        e2e_deadline rhythm 1.2
+        while e2e_before "$rhythm"; do sleep 0.05; done
+    done
+    kill -KILL "$pid"
+    e2e_wait_for 10 e2e_exited "$pid"
+    saved=$(e2e_value "$dir/Pinlet.ini" edit text)
+    # At least the words typed 3.6 s before the kill: two seconds and a busy machine's slack.
+    check "steady typing: saved while typing, losing at most the last seconds [$saved]" \
+        eval '[[ $typed == "$saved"* && $saved == one,two,three,four,* ]]'
+}
+
+# --- The X server killed under a typing note ---------------------------------------------------
+# The X server goes away (a crashed session, a killed display) a moment after a word was typed:
+# the note ends and saves the word first. It takes the test's X server down: the last row.
+x_server_killed_under_a_typing_note() {
+    local dir="$E2E_DIR/xkill" typed="" piece drawn=-1 before=0 unsaved=false
+    e2e_copy_program "$dir"
+    start "$dir"
+    e2e_focus "$note" || { check "X server killed: the note has the focus" false; return; }
+    xdotool key ctrl+a BackSpace
+    # The note holds what was typed once it draws it whole: the rightmost dark column of the
+    # note has moved past where it was and stopped moving.
+    text_drawn() {
+        local end
+        end=$(import -window "$note" -colorspace gray -depth 8 -compress none pgm:- 2>/dev/null |
+            awk 'NR == 2 { width = $1 } NR <= 3 { next }
+                 { for (i = 1; i <= NF; i++) { if ($i < 100 && n % width > last) last = n % width; n++ } }
+                 END { print last + 0 }')
+        [ "$end" -gt $((before + 8)) ] && [ "$end" = "$drawn" ] && return 0
+        drawn=$end
+        return 1
+    }
+    # The kill comes before the autosave has written what was typed; on a machine so busy that
+    # the autosave came first, one more piece is typed.
+    for piece in kept,at,the,end ,2 ,3; do
+        xdotool type "$piece"
+        typed+=$piece
+        e2e_wait_for 20 text_drawn
+        before=$drawn
+        [ "$(e2e_value "$dir/Pinlet.ini" edit text 2>/dev/null)" != "$typed" ] &&
+            unsaved=true && break
+        e2e_log "X server killed: the autosave wrote [$typed] first; once more"
+    done
+    check "X server killed: what was typed last is not saved yet" $unsaved
+    kill -KILL "$E2E_XVFB_PID"
+    e2e_wait_for 10 e2e_exited "$pid"
+    check "X server killed: the note ends" e2e_exited "$pid"
+    check_eq "X server killed: what was typed last is saved" "$typed" \
+        "$(e2e_value "$dir/Pinlet.ini" edit text)"
+}
+
+steady_typing_then_killed
+x_server_killed_under_a_typing_note # takes the X server down: keep it last
+
 e2e_finish

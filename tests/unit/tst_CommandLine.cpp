@@ -47,6 +47,44 @@ private slots:
         QCOMPARE(line.error.isEmpty(), line.kind != CommandLine::Kind::Error);
     }
 
+    // Qt reads its own options; a session manager restarts the note with -session ID.
+    void qtOptionsAreLeftToQt_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("qtOptions");
+        using K = CommandLine::Kind;
+        QTest::newRow("restored by a session manager")
+            << QStringList{"-session", "10d2e3f4"} << int(K::Start)
+            << QStringList{"-session", "10d2e3f4"};
+        QTest::newRow("several, with two dashes and joined values")
+            << QStringList{"-platform", "xcb",           "--display", ":1",
+                           "-reverse",  "-style=Fusion", "-name",     "memo"}
+            << int(K::Start) << QStringList{"-platform", "xcb",           "--display", ":1",
+                                            "-reverse",  "-style=Fusion", "-name",     "memo"};
+        QTest::newRow("with a command of ours") << QStringList{"-display", ":1", "--show"}
+                                                << int(K::Command) << QStringList{"-display", ":1"};
+        // Its value is taken whatever it looks like.
+        QTest::newRow("a value like an option") << QStringList{"-title", "--close"} << int(K::Start)
+                                                << QStringList{"-title", "--close"};
+        QTest::newRow("a value missing")
+            << QStringList{"-session"} << int(K::Error) << QStringList{};
+        QTest::newRow("neither ours nor Qt's") << QStringList{"-session", "x", "-frobnicate"}
+                                               << int(K::Error) << QStringList{"-session", "x"};
+        QTest::newRow("two of ours besides") << QStringList{"--show", "-reverse", "--hide"}
+                                             << int(K::Error) << QStringList{"-reverse"};
+    }
+    void qtOptionsAreLeftToQt()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, kind);
+        QFETCH(QStringList, qtOptions);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(int(line.kind), kind);
+        if (line.kind != CommandLine::Kind::Error)
+            QCOMPARE(line.qtOptions, qtOptions);
+    }
+
     void helpNamesEveryOptionAndExitCode()
     {
         const QString help = commandLineHelp();

@@ -302,6 +302,113 @@ private slots:
         QCOMPARE(line.text(), last);
     }
 
+    // Undo keeps its steps up to a budget of bytes of text, counting what each step removed and
+    // inserted; the oldest go first, and the latest stays whatever its size.
+    void undoKeepsToItsBudget_data()
+    {
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<QStringList>("edits"); // each one whole step at the end of the line
+        QTest::addColumn<bool>("replaceAll");   // each edit replaces the whole text instead
+        QTest::addColumn<int>("steps");         // how many undo takes back
+        QTest::addColumn<QString>("oldest");    // the text once everything kept is undone
+
+        const QStringList three = {QStringLiteral("aaaa"), QStringLiteral("bbbb"),
+                                   QStringLiteral("cccc")};
+        QTest::newRow("within the budget") << 1000 << three << false << 3 << "";
+        QTest::newRow("just within") << 24 << three << false << 3 << "";
+        QTest::newRow("oldest dropped") << 23 << three << false << 2 << "aaaa";
+        QTest::newRow("two oldest dropped") << 8 << three << false << 1 << "aaaabbbb";
+        QTest::newRow("latest kept beyond the budget")
+            << 4 << QStringList{QStringLiteral("aa"), QStringLiteral("bbbbbbbb")} << false << 1
+            << "aa";
+        // A replacement holds both the old text and the new: 8, then 16, then 16 bytes.
+        QTest::newRow("replacements, within") << 40 << three << true << 3 << "";
+        QTest::newRow("replacements, oldest dropped") << 39 << three << true << 2 << "aaaa";
+        QTest::newRow("no budget") << 0 << three << false << 1 << "aaaabbbb";
+    }
+    void undoKeepsToItsBudget()
+    {
+        QFETCH(int, budget);
+        QFETCH(QStringList, edits);
+        QFETCH(bool, replaceAll);
+        EditableLine line(budget);
+        for (const QString &edit : edits) {
+            if (replaceAll)
+                line.replaceAll(edit);
+            else
+                line.insert(edit);
+        }
+        const QString last = line.text();
+        int steps = 0;
+        while (line.undo())
+            ++steps;
+        QTEST(steps, "steps");
+        QTEST(line.text(), "oldest");
+        // What was undone can all be redone, and the budget held through it.
+        while (line.redo()) {
+        }
+        QCOMPARE(line.text(), last);
+    }
+
+    void undoneStepsCountTowardsTheBudget()
+    {
+        // 8 bytes a step: what can be redone is still held, until a new edit forgets it, and the
+        // steps that can be undone then all fit again.
+        EditableLine line(24);
+        for (const char *piece : {"aaaa", "bbbb", "cccc"})
+            line.insert(QString::fromLatin1(piece));
+        QVERIFY(line.undo());
+        QCOMPARE(line.undoBytes(), qsizetype(24));
+        line.insert(QStringLiteral("dddd"));
+        QCOMPARE(line.undoBytes(), qsizetype(24));
+        QVERIFY(line.undo());
+        QVERIFY(line.undo());
+        QVERIFY(line.undo());
+        QCOMPARE(line.text(), QString());
+    }
+
+    // The line never holds a line break: the settings file could not keep it. Whatever comes in
+    // keeps what stands before the first one, as the note's paste does.
+    void holdsOneLine_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("line feed") << "first\nsecond"
+                                   << "first";
+        QTest::newRow("carriage return") << "first\rsecond"
+                                         << "first";
+        QTest::newRow("both") << "first\r\nsecond"
+                              << "first";
+        QTest::newRow("line feed, later a carriage return") << "first\nse\rcond"
+                                                            << "first";
+        QTest::newRow("break first") << "\nsecond"
+                                     << "";
+        QTest::newRow("one line") << "one line"
+                                  << "one line";
+        // Other separators are kept by the file and drawn as blanks.
+        QTest::newRow("line separator") << "a\u2028b"
+                                        << "a\u2028b";
+    }
+    void holdsOneLine()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, kept);
+        EditableLine set;
+        set.setText(given);
+        QCOMPARE(set.text(), kept);
+
+        EditableLine typed = lineWith(QStringLiteral("<>"), 1);
+        typed.insert(given, Kind::Typing);
+        QCOMPARE(typed.text(), QStringLiteral("<") + kept + QStringLiteral(">"));
+        QCOMPARE(typed.cursor(), 1 + kept.size());
+
+        EditableLine replaced = lineWith(QStringLiteral("old"), 1);
+        replaced.replaceAll(given);
+        QCOMPARE(replaced.text(), kept);
+        replaced.undo();
+        QCOMPARE(replaced.text(), QStringLiteral("old"));
+    }
+
     void setTextForgetsTheHistory()
     {
         EditableLine line = lineWith(QStringLiteral("a"), 1);

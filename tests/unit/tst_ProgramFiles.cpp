@@ -1,6 +1,9 @@
-// The pictures and the Windows program-file resources, as the build uses them.
+// The pictures, the Windows program-file resources and the manual page, as the build uses them.
+#include "core/CommandLine.h"
+
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace
@@ -15,6 +18,26 @@ QByteArray read(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The whole numbers that PATTERN's first group finds in TEXT, in order.
+QList<int> numbers(const QString &text, const char *pattern)
+{
+    QList<int> found;
+    QRegularExpression re(QLatin1String(pattern), QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch &m : re.globalMatch(text))
+        found << m.captured(1).toInt();
+    return found;
+}
+
+// The part of TEXT from the line FROM to the next line starting with UNTIL (or the end).
+QString part(const QString &text, const QString &from, const QString &until)
+{
+    const qsizetype start = text.indexOf(from);
+    if (start < 0)
+        return {};
+    const qsizetype end = text.indexOf(u'\n' + until, start + from.size());
+    return text.mid(start, end < 0 ? -1 : end - start);
 }
 
 bool isYellow(QColor c)
@@ -106,6 +129,24 @@ private slots:
         QTest::newRow("8.1") << "{1f676c76-80e1-4239-95bb-83d0f6d0da78}";
         QTest::newRow("10") << "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}";
     }
+    // The manual page says what --help says: the same options and the same exit codes.
+    void manualPageAgreesWithHelp()
+    {
+        const QString page = QString::fromUtf8(read(resource("Pinlet.1")));
+        const QString help = commandLineHelp();
+        const QList<int> helpCodes = numbers(part(help, "Exit codes:", "\n"), R"(^  (\d+)  )");
+        QVERIFY(!helpCodes.isEmpty());
+        QCOMPARE(numbers(part(page, ".SH EXIT STATUS", ".SH"), R"(^\.TP\n\.B (\d+)$)"), helpCodes);
+        const QString usage = help.section(u'\n', 0, 0);
+        QRegularExpression option(QStringLiteral("--([a-z]+)"));
+        for (const QRegularExpressionMatch &m : option.globalMatch(usage)) {
+            const QString word = m.captured(1);
+            QVERIFY2(page.contains(QStringLiteral(".B \\-\\-") + word) ||
+                         page.contains(QStringLiteral(".BR \\-\\-") + word),
+                     qPrintable(word));
+        }
+    }
+
     void manifest()
     {
         QFETCH(QString, expected);

@@ -1,5 +1,6 @@
 #include "PinletFixture.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -16,6 +17,11 @@ QStringList memoLines()
 }
 
 const QChar ideographicSpace(0x3000);
+
+QString settingsFileLine()
+{
+    return QStringLiteral("設定ファイル: ") + QDir::toNativeSeparators(Form1->settingsPath());
+}
 
 } // namespace
 
@@ -48,11 +54,30 @@ private slots:
             Form3->close();
         }
         const QStringList lines = memoLines();
-        QCOMPARE(lines.size(), 77);
+        QCOMPARE(lines.size(), 78);
         QCOMPARE(lines[0], QStringLiteral("Pinlet V1.6"));
         QCOMPARE(lines[1], QString());
         QCOMPARE(lines.count(QStringLiteral("Pinlet V1.6")), 1);
-        QCOMPARE(lines.mid(2), helpTextLines());
+        QCOMPARE(lines.mid(2, 75), helpTextLines());
+        QCOMPARE(lines.count(settingsFileLine()), 1);
+    }
+
+    // Below the help text, the settings file the note reads and writes: the one it was given.
+    void settingsFileBelowTheHelpText()
+    {
+        Form1->pmAbout->trigger();
+        QCOMPARE(memoLines().constLast(), settingsFileLine());
+        QVERIFY(settingsFileLine().endsWith(QDir::toNativeSeparators(m_windows->settingsPath())));
+        // The reader's place stays at the top.
+        QCOMPARE(Form3->Memo1->textCursor().position(), 0);
+
+        Form3->close();
+        Form1->setSettingsPath(m_windows->folder() + QStringLiteral("/other/Pinlet.ini"));
+        Form1->pmAbout->trigger();
+        QCOMPARE(memoLines().constLast(), settingsFileLine());
+        QVERIFY(settingsFileLine().endsWith(QStringLiteral("other/Pinlet.ini")));
+        QCOMPARE(memoLines().mid(2, 75), helpTextLines());
+        QCOMPARE(memoLines().size(), 78);
     }
 
     void emptyLines()

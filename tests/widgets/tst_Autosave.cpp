@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -46,6 +47,40 @@ private slots:
         QCOMPARE(stored(*m_windows, "edit", "text"), std::optional<QString>("buy milk"));
         QTest::qWait(2300);
         QCOMPARE(saves.size(), 1); // and nothing more once it is quiet
+    }
+
+    void steadyTypingIsSavedWhileItGoesOn()
+    {
+        // A key every quarter of a second never leaves two quiet seconds; the note is saved all
+        // the same, at most two seconds after the first unsaved key.
+        QSignalSpy saves(Form1, &TForm1::settingsSaved);
+        Form1->Edit1->clear();
+        QString typed;
+        QElapsedTimer typing;
+        typing.start();
+        while (typing.elapsed() < 5000) {
+            QTest::keyClicks(Form1->Edit1, QStringLiteral("a"));
+            typed += u'a';
+            QTest::qWait(250);
+        }
+        QVERIFY2(saves.size() >= 2, qPrintable(QString::number(saves.size())));
+        const QString saved = stored(*m_windows, "edit", "text").value_or(QString());
+        QVERIFY2(!saved.isEmpty() && typed.startsWith(saved), qPrintable(saved));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, "edit", "text"), std::optional(typed), 4000);
+    }
+
+    void inputMethodCommitIsSavedAsShown()
+    {
+        // An input method commits two lines: the file keeps exactly what the note shows.
+        Form1->Edit1->clear();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("first\nsecond"));
+        QApplication::sendEvent(Form1->Edit1, &commit);
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("first"));
+        QVERIFY(Form1->close());
+        QCOMPARE(stored(*m_windows, "edit", "text"), std::optional<QString>("first"));
+        const QByteArray saved = m_windows->settings();
+        QVERIFY2(!saved.contains("second"), saved.constData());
     }
 
     void eachKeptValueIsSaved_data()

@@ -12,6 +12,16 @@
 #include <QSignalSpy>
 #include <QWindow>
 
+namespace
+{
+QPoint storedPlace(const PinletWindows &w)
+{
+    const IniDocument stored = IniDocument::fromBytes(w.settings());
+    return QPoint(stored.value("form", "left").value_or(QString()).toInt(),
+                  stored.value("form", "top").value_or(QString()).toInt());
+}
+} // namespace
+
 class tst_FirstShow : public QObject
 {
     Q_OBJECT
@@ -149,6 +159,82 @@ private slots:
             QStringLiteral("[form]\nleft=%1\ntop=%2\n").arg(stored.x()).arg(stored.y()).toUtf8());
         QVERIFY(w.showFirstTime());
         QCOMPARE(Form1->pos(), expected);
+    }
+
+    // A place that no display shows is the user's on another layout (a display of the desk, another
+    // scale): the file keeps it until the user moves the note. A place a display shows in part
+    // gives way to the check's, as it always did.
+    void placeNoDisplayShowsIsKeptInTheFile_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QPoint>("shown");
+        QTest::addColumn<QPoint>("written");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint rescued = area.topLeft() + QPoint(50, 50);
+        const int right = area.x() + area.width();
+        QTest::newRow("far off to the left") << QPoint(-3000, 90) << rescued << QPoint(-3000, 90);
+        QTest::newRow("off to the right")
+            << QPoint(right + 600, 90) << QPoint(50, 90) << QPoint(right + 600, 90);
+        QTest::newRow("partly past the right edge")
+            << QPoint(right - 150, 90) << QPoint(50, 90) << QPoint(50, 90);
+    }
+    void placeNoDisplayShowsIsKeptInTheFile()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QPoint, shown);
+        QFETCH(QPoint, written);
+        PinletWindows w;
+        w.writeSettings(
+            QStringLiteral("[form]\nleft=%1\ntop=%2\n").arg(stored.x()).arg(stored.y()).toUtf8());
+        QVERIFY(w.showFirstTime());
+        QCOMPARE(Form1->pos(), shown);
+        Form1->Edit1->setText(QStringLiteral("typed"));
+        Form1->saveIfChanged();
+        QCOMPARE(storedPlace(w), written);
+        QCOMPARE(Form1->pos(), shown);
+        // The user's own move is the new place.
+        Form1->move(shown + QPoint(20, 10));
+        QVERIFY(Form1->close());
+        QCOMPARE(storedPlace(w), shown + QPoint(20, 10));
+    }
+
+    // The display the note stood on goes while the note runs (here its place is left of the
+    // only display): the note comes back by the start's rule, and its place stays the user's.
+    void noteComesBackWhenItsDisplayGoes()
+    {
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QPoint rescued = screen->availableGeometry().topLeft() + QPoint(50, 50);
+        Form1->move(-3000, 90);
+        emit screen->availableGeometryChanged(screen->availableGeometry());
+        QTRY_COMPARE(Form1->pos(), rescued);
+        QVERIFY(Form1->close());
+        QCOMPARE(storedPlace(w), QPoint(-3000, 90));
+    }
+
+    // --show and the show/hide key bring a note that no display shows into view.
+    void showingBringsTheNoteIntoView_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("hiddenFirst");
+        QTest::newRow("--show, shown") << int(NoteCommand::Show) << false;
+        QTest::newRow("--show, hidden") << int(NoteCommand::Show) << true;
+        QTest::newRow("the show/hide key, hidden") << int(NoteCommand::Toggle) << true;
+    }
+    void showingBringsTheNoteIntoView()
+    {
+        QFETCH(int, command);
+        QFETCH(bool, hiddenFirst);
+        PinletWindows w;
+        QVERIFY(w.showFirstTime());
+        if (hiddenFirst)
+            Form1->hide();
+        Form1->move(-3000, 90);
+        Form1->obey(NoteCommand(command));
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(Form1->pos(),
+                 QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(50, 50));
     }
 
     void closeWritesTheFileAndKeepsTheRest()

@@ -398,6 +398,40 @@ private slots:
         QCOMPARE(m_edit->text(), QStringLiteral("ab日二"));
     }
 
+    // An input method may commit several lines (a clipboard entry, a compose sequence): the note
+    // keeps the first, as its paste does, so that it shows what the settings file keeps.
+    void inputMethodCommitsKeepOneLine_data()
+    {
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("replacing"); // characters before the caret the commit replaces
+        QTest::addColumn<bool>("byClick");  // composed, then committed by a click
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("caret"); // after a commit by the input method
+        QTest::newRow("line feed") << "x\ny" << 0 << false << "abxcd" << 3;
+        QTest::newRow("carriage return and line feed") << "x\r\ny" << 0 << false << "abxcd" << 3;
+        QTest::newRow("break first, replacing") << "\ny" << 1 << false << "acd" << 1;
+        QTest::newRow("composition committed by a click") << "x\ny" << 0 << true << "abxcd" << 0;
+    }
+    void inputMethodCommitsKeepOneLine()
+    {
+        QFETCH(QString, commit);
+        QFETCH(int, replacing);
+        QFETCH(bool, byClick);
+        m_edit->setText(QStringLiteral("abcd"));
+        m_edit->setCursorPosition(2);
+        if (byClick) {
+            QInputMethodEvent composing(commit, {});
+            QApplication::sendEvent(m_edit.get(), &composing);
+            QTest::mouseClick(m_edit.get(), Qt::LeftButton, {}, QPoint(2, 10));
+        } else {
+            QInputMethodEvent event;
+            event.setCommitString(commit, -replacing, replacing);
+            QApplication::sendEvent(m_edit.get(), &event);
+            QTEST(int(m_edit->cursorPosition()), "caret");
+        }
+        QTEST(m_edit->text(), "expected");
+    }
+
     void inputMethodsSeeTheTextAroundTheCaret()
     {
         const QString line = longLine(10'000);

@@ -12,11 +12,14 @@ namespace
 
 ProgramFolder findProgramFolder()
 {
-    const QString fallback = QCoreApplication::applicationDirPath();
+    // Found before the application exists too: --help shows where the settings file lies.
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (length <= 0 || length >= ssize_t(sizeof buffer))
-        return {fallback, fallback}; // no /proc: the names Qt finds are all there is
+    if (length <= 0 || length >= ssize_t(sizeof buffer)) {
+        // No /proc: the names Qt finds are all there is.
+        const QString fallback = QCoreApplication::applicationDirPath();
+        return {fallback, fallback};
+    }
     const QByteArray executable(buffer, length);
     const qsizetype slash = executable.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? executable.left(slash) : QByteArrayLiteral("/");

@@ -1,0 +1,90 @@
+#include "SettingsLocation.h"
+
+#include "core/NoteSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcSettingsFolder, "pinlet.settings")
+
+namespace
+{
+
+#ifndef PINLET_SETTINGS_IN_CONFIG
+#define PINLET_SETTINGS_IN_CONFIG 0
+#endif
+constexpr bool kInstalledBuild = PINLET_SETTINGS_IN_CONFIG != 0;
+
+const QString kConfigSubfolder = QStringLiteral("Pinlet");
+
+// The path with its longest existing part resolved to the real folder. The note's identity is
+// taken from the file's real path; a configuration folder behind a link (dotfiles kept elsewhere)
+// then gives the same identity before the first save has made Pinlet's folder and after.
+QString resolvedAsFarAsItExists(const QString &path)
+{
+    QString existing = QDir::cleanPath(path);
+    QStringList missing;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        const QString parent = info.path();
+        if (parent == existing)
+            return path;
+        missing.prepend(info.fileName());
+        existing = parent;
+    }
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty())
+        return path;
+    return missing.isEmpty() ? real : real + u'/' + missing.join(u'/');
+}
+
+} // namespace
+
+SettingsLocation settingsLocationFor(const ProgramFolder &programFolder, bool installedBuild,
+                                     bool programFolderWritable, const QString &configFolder)
+{
+    const QFileInfo besideProgram(programFolder.path + u'/' + NoteSettingsFile::fileName);
+    // A file there (or a link to one not there yet) says the folder is a portable one.
+    const bool fileBesideProgram = besideProgram.exists() || besideProgram.isSymLink();
+    if (!installedBuild && (fileBesideProgram || programFolderWritable)) {
+        return {programFolder.path + u'/' + NoteSettingsFile::fileName,
+                programFolder.shownAs + u'/' + NoteSettingsFile::fileName, false};
+    }
+    const QString inConfig =
+        configFolder + u'/' + kConfigSubfolder + u'/' + NoteSettingsFile::fileName;
+    return {resolvedAsFarAsItExists(inConfig), QDir::toNativeSeparators(inConfig), true};
+}
+
+const SettingsLocation &settingsLocation()
+{
+    static const SettingsLocation location = [] {
+        const ProgramFolder folder = programFolder();
+        return settingsLocationFor(
+            folder, kInstalledBuild, QFileInfo(folder.path).isWritable(),
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }();
+    return location;
+}
+
+bool makeSettingsFolder(const QString &settingsPath, QString *error)
+{
+    const QString folder = QFileInfo(settingsPath).absolutePath();
+    QStringList toMake;
+    for (QString f = folder; !QFileInfo::exists(f) && !QDir(f).isRoot(); f = QFileInfo(f).path())
+        toMake.prepend(f);
+    for (const QString &f : std::as_const(toMake)) {
+        // The configuration folders the XDG rules name are the user's alone; so is the memo.
+        if (!QDir().mkdir(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            qCWarning(lcSettingsFolder) << "could not make the settings folder" << f;
+            if (error)
+                *error = f;
+            return false;
+        }
+    }
+    return true;
+}

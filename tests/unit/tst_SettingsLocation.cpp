@@ -1,0 +1,118 @@
+// Where the settings file lies: beside the program in a portable folder, in the user's
+// configuration folder for an installed program.
+#include "core/NoteIdentity.h"
+#include "platform/SettingsLocation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_SettingsLocation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        QVERIFY(QDir(m_root->path()).mkpath(QStringLiteral("program")));
+        QVERIFY(QDir(m_root->path()).mkpath(QStringLiteral("config")));
+    }
+    void cleanup() { m_root.reset(); }
+
+    void rule_data()
+    {
+        QTest::addColumn<bool>("installedBuild");
+        QTest::addColumn<QString>("besideProgram"); // "", "file" or "dangling link"
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("inConfigFolder");
+        QTest::newRow("portable folder") << false << "" << true << false;
+        QTest::newRow("portable folder with its file") << false << "file" << true << false;
+        QTest::newRow("read-only folder with its file") << false << "file" << false << false;
+        QTest::newRow("read-only folder, a link to a file to come")
+            << false << "dangling link" << false << false;
+        QTest::newRow("installed for all users by hand") << false << "" << false << true;
+        QTest::newRow("installed build") << true << "" << false << true;
+        QTest::newRow("installed build run by root") << true << "" << true << true;
+        QTest::newRow("installed build beside a stray file") << true << "file" << true << true;
+    }
+    void rule()
+    {
+        QFETCH(bool, installedBuild);
+        QFETCH(QString, besideProgram);
+        QFETCH(bool, folderWritable);
+        QFETCH(bool, inConfigFolder);
+        const QString program = m_root->filePath(QStringLiteral("program"));
+        const QString config = m_root->filePath(QStringLiteral("config"));
+        if (besideProgram == u"file")
+            QVERIFY(QFile(program + "/Pinlet.ini").open(QIODevice::WriteOnly));
+        if (besideProgram == u"dangling link")
+            QVERIFY(QFile::link(m_root->filePath("elsewhere.ini"), program + "/Pinlet.ini"));
+
+        const SettingsLocation location =
+            settingsLocationFor({program, "shown/program"}, installedBuild, folderWritable, config);
+        QCOMPARE(location.inConfigFolder, inConfigFolder);
+        if (inConfigFolder) {
+            QCOMPARE(location.path, config + "/Pinlet/Pinlet.ini");
+            QCOMPARE(location.shownAs, QDir::toNativeSeparators(config + "/Pinlet/Pinlet.ini"));
+        } else {
+            QCOMPARE(location.path, program + "/Pinlet.ini");
+            QCOMPARE(location.shownAs, QStringLiteral("shown/program/Pinlet.ini"));
+        }
+    }
+
+    // Dotfiles kept elsewhere: the configuration folder is a link. The note's identity is the
+    // same before the first save makes Pinlet's folder and after, so a start after that save
+    // still finds the note that made it.
+    void identityKeptWhenTheFolderIsMade()
+    {
+        const QString real = m_root->filePath(QStringLiteral("config"));
+        const QString link = m_root->filePath(QStringLiteral("dotfiles-link"));
+        QVERIFY(QFile::link(real, link));
+        const SettingsLocation before =
+            settingsLocationFor({m_root->filePath("program"), {}}, true, false, link);
+        QCOMPARE(before.shownAs, QDir::toNativeSeparators(link + "/Pinlet/Pinlet.ini"));
+
+        const QString identityBefore = noteChannelName(before.path);
+        QString error;
+        QVERIFY2(makeSettingsFolder(before.path, &error), qPrintable(error));
+        QVERIFY(QFile(link + "/Pinlet/Pinlet.ini").open(QIODevice::WriteOnly));
+        const SettingsLocation after =
+            settingsLocationFor({m_root->filePath("program"), {}}, true, false, link);
+        QCOMPARE(noteChannelName(after.path), identityBefore);
+    }
+
+    void folderMadeForTheUserAlone()
+    {
+        const QString config = m_root->filePath(QStringLiteral("fresh/.config"));
+        const QString file = config + "/Pinlet/Pinlet.ini";
+        QString error;
+        QVERIFY2(makeSettingsFolder(file, &error), qPrintable(error));
+        for (const QString &folder : {config, config + "/Pinlet"}) {
+            QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+            QCOMPARE(QFile::permissions(folder) & QFile::Permissions(0x7077),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // A folder that is there is left as it is.
+        QVERIFY(QFile::setPermissions(config + "/Pinlet",
+                                      QFile::permissions(config + "/Pinlet") | QFile::ReadGroup));
+        QVERIFY(makeSettingsFolder(file));
+        QVERIFY(QFile::permissions(config + "/Pinlet") & QFile::ReadGroup);
+    }
+
+    void folderThatCannotBeMadeIsNamed()
+    {
+        // A file where the folder should be.
+        QVERIFY(QFile(m_root->filePath("config/Pinlet")).open(QIODevice::WriteOnly));
+        QString error;
+        QVERIFY(!makeSettingsFolder(m_root->filePath("config/Pinlet/sub/Pinlet.ini"), &error));
+        QCOMPARE(error, m_root->filePath("config/Pinlet/sub"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+};
+
+QTEST_APPLESS_MAIN(tst_SettingsLocation)
+#include "tst_SettingsLocation.moc"
