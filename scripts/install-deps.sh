@@ -9,6 +9,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libx11-dev libgl-dev
     libxi-dev # XInput 2 raw key events: the hot keys act the moment a key goes down
+    qt6-wayland # Qt's Wayland platform: the note where no X server can be reached
     fonts-morisawa-bizud-gothic # the note's typeface, "BIZ UDPGothic"
 )
 if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--test" ]; then
@@ -35,6 +36,12 @@ if [ "${1:-}" = "--test" ]; then
         # module (Anthy, since Mozc's server refuses to run as root, as CI does).
         dbus-daemon at-spi2-core python3-pyatspi
         fcitx5 fcitx5-anthy fcitx5-frontend-qt6
+        # The Windows-only sources checked by a cross compiler, the resource script by windres.
+        g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+        weston # a Wayland compositor (headless, without XWayland) for the native Wayland test
+        # The desktop portal's global shortcuts for real: the portal frontend, KDE's backend and
+        # shortcut service (run off any display), and gdbus to set a shortcut off.
+        xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin libglib2.0-bin
     )
 fi
 
