@@ -205,7 +205,4 @@ echo
 echo "The memory line by mapping (resident KiB, mean of the runs; 64 KiB or more apart):"
 printf '%8s %8s %8s  %s\n' "extra" "Pinlet" "bare" "mapping"
 printf '%s\n' "$rss_where"
-# The teardown on exit kills the notes the runs have already stopped, which fails; under set -e
-# that failure would become this script's status.
-set +e
 exit 0 # the verdicts above are the result; the run itself succeeded
