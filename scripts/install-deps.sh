@@ -9,6 +9,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libx11-dev libgl-dev
     libxi-dev # XInput 2 raw key events: the hot keys act the moment a key goes down
+    qt6-wayland # Qt's Wayland platform: the note where no X server can be reached
     fonts-morisawa-bizud-gothic # the note's typeface, "BIZ UDPGothic"
 )
 if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--test" ]; then
@@ -18,23 +19,28 @@ if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--test" ]; then
 fi
 if [ "${1:-}" = "--test" ]; then
     packages+=(
-        # The package's checks and its test: Debian's, AppStream's and the desktops' validators,
-        # the Wayland plugin the package depends on (so that apt-get installs it offline), and
-        # xhost, which lets the test's user into the X server.
-        lintian appstream desktop-file-utils qt6-wayland x11-xserver-utils
+        # The package's checks and its test: Debian's, AppStream's and the desktops' validators
+        # (xhost, which lets the test's user into the X server, comes with x11-xserver-utils).
+        lintian appstream desktop-file-utils
         clang clang-format libclang-rt-14-dev # the sanitizer build, formatting check, fuzzers
         shellcheck                            # the check of the shell scripts
         xvfb openbox xdotool x11-utils wmctrl xclip # X server, window manager, input, clipboard
         imagemagick                           # screenshots and pixel colours
         libxtst-dev                           # the benchmark's key presses (XTEST)
         xauth procps
-        x11-xserver-utils  # xrandr: several monitors on one X server, one taken away
+        x11-xserver-utils  # xrandr (several monitors, one taken away) and xhost
         x11-session-utils  # xsm, a real X session manager: a session saved and restored
         # Real clients of the e2e tier: a screen reader's AT-SPI client on the system's Python
         # (its own session bus from dbus-daemon), and a Japanese input method with its Qt 6
         # module (Anthy, since Mozc's server refuses to run as root, as CI does).
         dbus-daemon at-spi2-core python3-pyatspi
         fcitx5 fcitx5-anthy fcitx5-frontend-qt6
+        # The Windows-only sources checked by a cross compiler, the resource script by windres.
+        g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+        weston # a Wayland compositor (headless, without XWayland) for the native Wayland test
+        # The desktop portal's global shortcuts for real: the portal frontend, KDE's backend and
+        # shortcut service (run off any display), and gdbus to set a shortcut off.
+        xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin libglib2.0-bin
     )
 fi
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the formatting check, the unit, widget
-# and end-to-end tiers (warnings are errors), then all of them but the soak again under
-# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, with the fuzzers.
+# Installs what is missing, builds and runs every test: the formatting check, the Windows-only
+# sources through a cross compiler, the unit, widget and end-to-end tiers (warnings are errors),
+# then all of them but the soak again under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer, with the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -11,6 +12,9 @@ scripts/check-format.sh
 
 echo "== shell scripts"
 scripts/check-shell.sh
+
+echo "== Windows sources (MinGW-w64 cross compiler)"
+scripts/check-windows.sh
 
 echo "== build and test"
 cmake --preset test >/dev/null

@@ -1,6 +1,7 @@
 #include "BringBack.h"
 
 #include "core/ScreenFit.h"
+#include "platform/PlatformChoice.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,8 +17,14 @@ QList<QRect> displayWorkAreas()
 
 namespace
 {
+const char minimisedMark[] = "pinletMinimised";
+
 void bringIntoReach(QWidget *window)
 {
+    // Where the platform neither says nor sets where a window is (Wayland), the compositor
+    // places it.
+    if (!windowPlacesKnown())
+        return;
     const QList<QRect> workAreas = displayWorkAreas();
     // The frame counts: it is what the user takes hold of.
     const QRect frame = window->frameGeometry();
@@ -29,6 +36,11 @@ void bringIntoReach(QWidget *window)
 
 void bringBack(QWidget *window)
 {
+    // Wayland has no way back from minimised and no raise: a window that is not active is
+    // mapped anew, which the compositor shows restored and in front.
+    if (!windowPlacesKnown() && window->isVisible() && !window->isActiveWindow())
+        window->hide();
+    window->setProperty(minimisedMark, QVariant());
     if (window->windowState() & Qt::WindowMinimized)
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     bringIntoReach(window);
@@ -36,4 +48,17 @@ void bringBack(QWidget *window)
         window->show();
     window->raise();
     window->activateWindow();
+}
+
+void minimise(QWidget *window)
+{
+    if (!windowPlacesKnown())
+        window->setProperty(minimisedMark, true);
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+}
+
+bool isMinimised(const QWidget *window)
+{
+    return window->isMinimized() ||
+           (window->property(minimisedMark).toBool() && !window->isActiveWindow());
 }

@@ -4,6 +4,7 @@
 #include "core/CommandLine.h"
 #include "core/HotKeyTick.h"
 #include "core/NoteSettings.h"
+#include "platform/DesktopShortcuts.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -94,6 +95,9 @@ public:
     void DynamicMenuItemClick(QAction *item); // a digit chosen in that submenu
     void hintHenkoHyoj(const QString &num);   // the chosen digit into the tooltip
     void setKeyState(std::unique_ptr<KeyState> keyState);
+    // The shortcuts the desktop reports (a Wayland session's portal), or none: then only the
+    // watched keys. Without this call the note asks the platform at its first key look.
+    void setDesktopShortcuts(std::unique_ptr<DesktopShortcuts> shortcuts);
     // What the show/hide key does, also asked for from outside (a second start, the command line).
     void toggleNote();
     // Shown, restored when minimised, in front and active.
@@ -146,15 +150,26 @@ private:
     bool m_closeInProgress = false;
     void lookAtHotKeys();
     void watchHotKeys();
+    void bindDesktopShortcuts();
+    void desktopShortcutsBound();
+    void desktopShortcutsFailed();
+    void desktopShortcut(DesktopShortcuts::Action action);
 
     std::unique_ptr<KeyState> m_keyState;
     HotKeyPresses m_hotKeyPresses;
     bool m_listeningTried = false; // whether the platform reports key changes is found out once
     bool m_listening = false;      // it does, and the hot keys are on: nothing polls
+    std::unique_ptr<DesktopShortcuts> m_desktopShortcuts;
+    bool m_desktopShortcutsAsked = false; // the platform was asked for them, or they were given
+    // The desktop holds the show/hide and close shortcuts: the keys are not watched as well,
+    // which would act twice on one press.
+    bool m_desktopShortcutsBound = false;
     QTimer *m_autosaveTimer;
     // What the settings file holds as far as this run knows: read at the first show, then
     // whatever was last saved.
     std::optional<NoteSettings> m_savedSettings;
+    // The place the settings file held at the first show.
+    QPoint m_storedPlace;
     bool m_firstShowRunning = false;
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;

@@ -5,10 +5,12 @@
 #include "Forms.h"
 #include "TForm2.h"
 #include "noteedit/NoteEdit.h"
+#include "platform/PlatformChoice.h"
 #include "ui/widgets/TrackBar.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 void TForm1::connectMouseGestures()
 {
@@ -72,6 +74,13 @@ void TForm1::Edit1MouseWheel(Qt::KeyboardModifiers shift, int WheelDelta)
 
 void TForm1::StartWindowDrag()
 {
+    // Wayland lets no program place its window: the compositor moves it, following the pointer
+    // until the button is released.
+    if (!windowPlacesKnown()) {
+        if (QWindow *window = windowHandle())
+            window->startSystemMove();
+        return;
+    }
     // The note follows the pointer itself until a button is released, so that the grabbed point
     // stays under the pointer. (A window-manager move would be started with button 1 and, under
     // some window managers, go on after the middle button is released.)

@@ -1,6 +1,7 @@
 // The note's popup menu and the commands that act at once.
 #include "TForm1.h"
 
+#include "BringBack.h"
 #include "ComponentName.h"
 #include "ErrorBox.h"
 #include "Forms.h"
@@ -92,7 +93,7 @@ void TForm1::pmPasteClick()
 
 void TForm1::pmSaisyoukaClick()
 {
-    setWindowState(windowState() | Qt::WindowMinimized);
+    minimise(this);
 }
 
 void TForm1::pmAboutClick()

@@ -9,6 +9,7 @@
 #include "core/NoteSettings.h"
 #include "core/PinletError.h"
 #include "noteedit/NoteEdit.h"
+#include "platform/PlatformChoice.h"
 #include "platform/SettingsLocation.h"
 #include "ui/widgets/TrackBar.h"
 
@@ -32,6 +33,7 @@ void TForm1::iniYomu()
     m_settingsUnread = !document;
     m_settingsRead = true;
     const NoteSettings stored = NoteSettingsFile::read(document.value_or(IniDocument()));
+    m_storedPlace = QPoint(stored.left, stored.top);
     move(x(), stored.top);
     move(stored.left, y());
     // A width outside the slider's range would leave the note unmapped (0 or less) or place it
@@ -53,8 +55,14 @@ NoteSettings TForm1::currentSettings() const
     NoteSettings current;
     current.top = y();
     current.left = x();
-    // Where the note was put only because no display showed its place, the place stays the user's.
-    if (m_keptPlace && m_keptPlace->shownAt == pos()) {
+    // Where the platform does not say where the window is (Wayland), what x() and y() hold is
+    // only what the program asked for: the place the file holds is kept.
+    if (!windowPlacesKnown()) {
+        current.top = m_storedPlace.y();
+        current.left = m_storedPlace.x();
+    } else if (m_keptPlace && m_keptPlace->shownAt == pos()) {
+        // Where the note was put only because no display showed its place, the place stays the
+        // user's.
         current.left = m_keptPlace->users.x();
         current.top = m_keptPlace->users.y();
     }

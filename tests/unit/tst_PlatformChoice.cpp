@@ -2,6 +2,19 @@
 
 #include <QTest>
 
+namespace
+{
+
+void setOrUnset(const char *name, const QString &value)
+{
+    if (value.isEmpty())
+        qunsetenv(name);
+    else
+        qputenv(name, value.toUtf8());
+}
+
+} // namespace
+
 class tst_PlatformChoice : public QObject
 {
     Q_OBJECT
@@ -18,27 +31,32 @@ private slots:
                                                        << "wayland"
                                                        << "wayland-0"
                                                        << ":0"
-                                                       << "xcb";
+                                                       << "xcb;wayland";
         QTest::newRow("only WAYLAND_DISPLAY") << ""
                                               << ""
                                               << "wayland-0"
                                               << ":0"
-                                              << "xcb";
+                                              << "xcb;wayland";
         QTest::newRow("no XWayland") << ""
                                      << "wayland"
                                      << "wayland-0"
                                      << ""
-                                     << "";
+                                     << "xcb;wayland";
+        QTest::newRow("X11 session") << ""
+                                     << "x11"
+                                     << ""
+                                     << ":0"
+                                     << "xcb;wayland";
         QTest::newRow("the user's choice stays") << "wayland"
                                                  << "wayland"
                                                  << "wayland-0"
                                                  << ":0"
                                                  << "wayland";
-        QTest::newRow("X11 session") << ""
-                                     << "x11"
-                                     << ""
-                                     << ":0"
-                                     << "";
+        QTest::newRow("the user's X11 stays") << "xcb"
+                                              << "wayland"
+                                              << "wayland-0"
+                                              << ""
+                                              << "xcb";
     }
     void choose()
     {
@@ -47,18 +65,39 @@ private slots:
         QFETCH(QString, waylandDisplay);
         QFETCH(QString, display);
         QFETCH(QString, expected);
-        const auto set = [](const char *name, const QString &value) {
-            if (value.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, value.toUtf8());
-        };
-        set("QT_QPA_PLATFORM", chosen);
-        set("XDG_SESSION_TYPE", sessionType);
-        set("WAYLAND_DISPLAY", waylandDisplay);
-        set("DISPLAY", display);
+        setOrUnset("QT_QPA_PLATFORM", chosen);
+        setOrUnset("XDG_SESSION_TYPE", sessionType);
+        setOrUnset("WAYLAND_DISPLAY", waylandDisplay);
+        setOrUnset("DISPLAY", display);
         choosePlatformBeforeStart();
         QCOMPARE(qEnvironmentVariable("QT_QPA_PLATFORM"), expected);
+    }
+
+    void waylandSession_data()
+    {
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<bool>("expected");
+
+        QTest::newRow("Wayland session") << "wayland"
+                                         << "wayland-0" << true;
+        QTest::newRow("only WAYLAND_DISPLAY") << ""
+                                              << "wayland-0" << true;
+        QTest::newRow("only the session type") << "wayland"
+                                               << "" << true;
+        QTest::newRow("X11 session") << "x11"
+                                     << "" << false;
+        QTest::newRow("nothing said") << ""
+                                      << "" << false;
+    }
+    void waylandSession()
+    {
+        QFETCH(QString, sessionType);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(bool, expected);
+        setOrUnset("XDG_SESSION_TYPE", sessionType);
+        setOrUnset("WAYLAND_DISPLAY", waylandDisplay);
+        QCOMPARE(inWaylandSession(), expected);
     }
 };
 

@@ -93,6 +93,8 @@ public:
         auto fakeKeys = std::make_unique<FakeKeyState>();
         keys = fakeKeys.get();
         m_form1->setKeyState(std::move(fakeKeys));
+        // Only the fake keys: no desktop service is asked, whatever session the tests run in.
+        m_form1->setDesktopShortcuts(nullptr);
         m_form1->setSettingsPath(settingsPath());
     }
     ~PinletWindows()

@@ -1,0 +1,7 @@
+#include "../DesktopShortcuts.h"
+
+// The note watches the keys itself on Windows: no desktop service is asked.
+std::unique_ptr<DesktopShortcuts> createDesktopShortcuts()
+{
+    return nullptr;
+}
