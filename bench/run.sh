@@ -17,6 +17,18 @@ e2e_setup
 
 now_ns() { date +%s%N; }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# rss_by_mapping SMAPS...: resident KiB of each mapping's file ([heap], [anon] and the like for the
+# rest), the mean over the runs' copies of /proc/PID/smaps; one "KiB<TAB>name" a line.
+rss_by_mapping() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / {
+             name = "[anon]"
+             if (NF >= 6) { name = $6; for (i = 7; i <= NF; i++) name = name " " $i }
+             sub(/.*\//, "", name)
+             next
+         }
+         /^Rss:/ { kib[name] += $2 }
+         END { for (n in kib) printf "%.0f\t%s\n", kib[n] / (ARGC - 1), n }' "$@"
+}
 # CPU time of all the process's threads, in nanoseconds.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
 stop() { kill -KILL "$1" 2>/dev/null; wait "$1" 2>/dev/null || true; }
@@ -43,18 +55,31 @@ for ((i = 0; i < runs; i++)); do
     e2e_accept_information_box "$pid" >/dev/null
     sleep 2
     rss_kib "$pid" >>"$E2E_DIR/rss-pinlet"
+    cp "/proc/$pid/smaps" "$E2E_DIR/smaps-pinlet-$i"
     stop "$pid"
 
     start_and_map "$bare" bare "$folder" >>"$E2E_DIR/start-bare"
     pid=$STARTED
     sleep 2
     rss_kib "$pid" >>"$E2E_DIR/rss-bare"
+    cp "/proc/$pid/smaps" "$E2E_DIR/smaps-bare-$i"
     stop "$pid"
 done
 start_p=$(median <"$E2E_DIR/start-pinlet")
 start_b=$(median <"$E2E_DIR/start-bare")
 rss_p=$(median <"$E2E_DIR/rss-pinlet")
 rss_b=$(median <"$E2E_DIR/rss-bare")
+# Where the difference lies: each mapping whose resident size differs by 64 KiB or more, largest
+# first (a library only one of them loads shows its whole size).
+rss_by_mapping "$E2E_DIR"/smaps-pinlet-* >"$E2E_DIR/mapping-pinlet"
+rss_by_mapping "$E2E_DIR"/smaps-bare-* >"$E2E_DIR/mapping-bare"
+rss_where=$(awk -F '\t' 'NR == FNR { bare[$2] = $1; next }
+                         { pinlet[$2] = $1; bare[$2] += 0 }
+                         END { for (n in bare) {
+                                   d = pinlet[n] - bare[n]
+                                   if (d >= 64 || d <= -64)
+                                       printf "%+8d %8d %8d  %s\n", d, pinlet[n], bare[n], n
+                               } }' "$E2E_DIR/mapping-bare" "$E2E_DIR/mapping-pinlet" | sort -rn)
 
 # Idle CPU over 30 s with the key monitoring on.
 folder="$E2E_DIR/idle"
@@ -176,4 +201,8 @@ printf '%-34s %10s %10s %10s  %s\n' "Pinlet --toggle, exec to end (ms)" "$comman
 printf '%-34s %10s %10s %10s  %s %s\n' "one polled look, Ctrl up (us)" "$tick" "" "" "<= 50" "$(verdict "$tick" 50)"
 printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line, set+paint (ms)" "$long_set" "" "" "<= 100" "$(verdict "$long_set" 100)"
 printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line, key+paint (ms, worst)" "$long_key" "" "" "<= 50" "$(verdict "$long_key" 50)"
+echo
+echo "The memory line by mapping (resident KiB, mean of the runs; 64 KiB or more apart):"
+printf '%8s %8s %8s  %s\n' "extra" "Pinlet" "bare" "mapping"
+printf '%s\n' "$rss_where"
 exit 0 # the verdicts above are the result; the run itself succeeded

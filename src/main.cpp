@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     // The program ends when the note closes, even with the settings or about window open.
     app.setQuitOnLastWindowClosed(false);
 
-    // One note per folder: a second start brings up the running one and ends.
+    // One note per settings file: a second start brings up the running one and ends.
     NoteChannel channel(noteSettingsPath());
     if (const auto exitCode = handOverToRunningNote(channel))
         return *exitCode;
@@ -41,6 +41,9 @@ int main(int argc, char **argv)
     form1.show();
     TForm2 form2;
     TForm3 form3;
+    // A close asked for on the command line is answered once it has saved, or failed to.
+    QObject::connect(&form1, &TForm1::noteClosed, &channel, &NoteChannel::closeDone);
+    QObject::connect(&form1, &TForm1::closeFailed, &channel, &NoteChannel::closeFailed);
     QObject::connect(&form1, &TForm1::noteClosed, &app, &QCoreApplication::quit);
     QObject::connect(&channel, &NoteChannel::commandReceived, &form1, &TForm1::obey);
 

@@ -96,6 +96,47 @@ std::optional<NoteCommand> noteCommandFromWord(const QByteArray &word)
     return std::nullopt;
 }
 
+QByteArray notePingWord()
+{
+    return QByteArrayLiteral("ping");
+}
+
+namespace
+{
+constexpr char kDone[] = "ok";
+constexpr char kUnknown[] = "unknown";
+constexpr char kFailed[] = "failed";
+} // namespace
+
+QByteArray noteAnswerLine(const NoteAnswer &answer)
+{
+    switch (answer.kind) {
+    case NoteAnswer::Kind::Done:
+        return QByteArray(kDone) + '\n';
+    case NoteAnswer::Kind::Unknown:
+        return QByteArray(kUnknown) + '\n';
+    case NoteAnswer::Kind::Failed:
+        break;
+    }
+    // The reason stays on its one line.
+    QString reason = answer.reason;
+    reason.replace(u'\n', u' ').replace(u'\r', u' ');
+    return QByteArray(kFailed) + ' ' + reason.toUtf8() + '\n';
+}
+
+std::optional<NoteAnswer> noteAnswerFromLine(const QByteArray &line)
+{
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed == kDone)
+        return NoteAnswer{NoteAnswer::Kind::Done, {}};
+    if (trimmed == kUnknown)
+        return NoteAnswer{NoteAnswer::Kind::Unknown, {}};
+    if (trimmed == kFailed || trimmed.startsWith(QByteArray(kFailed) + ' '))
+        return NoteAnswer{NoteAnswer::Kind::Failed,
+                          QString::fromUtf8(trimmed.mid(qsizetype(sizeof kFailed))).trimmed()};
+    return std::nullopt;
+}
+
 CommandLine parseCommandLine(const QStringList &givenArguments)
 {
     CommandLine line;
@@ -137,20 +178,25 @@ QString commandLineHelp()
         "\n"
         "Without an option Pinlet shows its note; when the note of this program's folder is\n"
         "already running, that note is shown, raised and activated instead.\n"
-        "The options act on the note running from the folder of this program file and return\n"
-        "at once:\n"
+        "The options act on the note running on this program's settings file (named below)\n"
+        "and return once it has done so:\n"
         "  --show     show the note, restored and active (starts it when none runs)\n"
         "  --hide     hide the note\n"
         "  --toggle   hide the note when it is shown, else show it (starts it when none runs)\n"
-        "  --close    close the note; its settings are saved\n"
+        "  --close    close the note once its settings are saved\n"
         "  --help     print this text\n"
         "\n"
         "Exit codes:\n"
-        "  0  done, or a note was started\n"
-        "  1  --hide or --close: no note runs from this folder, nothing done\n"
+        "  0  done; --close: the note saved and ended; --show, --toggle: the note started\n"
+        "     answers\n"
+        "  1  --hide or --close: no note runs on the settings file, nothing done\n"
         "  2  unknown option\n"
-        "  3  the note of this folder did not answer, or the user's runtime folder is not\n"
-        "     private\n");
+        "  3  a note runs on the settings file but cannot be reached (the reason is printed);\n"
+        "     a plain start then does not run a second note\n"
+        "  4  --close: the note could not save its settings and stays open (the reason is\n"
+        "     printed; the note shows it too)\n"
+        "  5  --show or --toggle: the note started did not come up (its first error line is\n"
+        "     printed)\n");
 }
 
 QString settingsFileHelp(const QString &shownPath)

@@ -13,6 +13,17 @@ enum class NoteCommand { Show, Hide, Toggle, Close };
 // The words of the channel between a start and the running note, one a line.
 QByteArray noteCommandWord(NoteCommand command);
 std::optional<NoteCommand> noteCommandFromWord(const QByteArray &word);
+// Asks only whether the note answers: a note just started is up once it does.
+QByteArray notePingWord();
+
+// The running note's answer, one line: done, a word it does not know, or a failure and its reason.
+struct NoteAnswer {
+    enum class Kind { Done, Unknown, Failed };
+    Kind kind = Kind::Done;
+    QString reason; // for Failed
+};
+QByteArray noteAnswerLine(const NoteAnswer &answer); // with its line feed
+std::optional<NoteAnswer> noteAnswerFromLine(const QByteArray &line);
 
 // The program's command line.
 struct CommandLine {
@@ -33,11 +44,12 @@ struct CommandLine {
 // The program's exit codes on the command line.
 namespace ExitCode
 {
-constexpr int done = 0;         // the running note did it, or a note was started
-constexpr int noNote = 1;       // --hide or --close with no note running from that folder
+constexpr int done = 0;         // the running note did it, or a started note answers
+constexpr int noNote = 1;       // --hide or --close with no note running on that settings file
 constexpr int badArguments = 2; // an unknown or second argument
-constexpr int unreachable = 3;  // a note runs there but did not answer, or no private place
-                                // for the channel could be had
+constexpr int unreachable = 3;  // a note runs on that settings file but cannot be reached
+constexpr int closeFailed = 4;  // --close: the note could not save and stays open
+constexpr int notStarted = 5;   // --show, --toggle: the note started did not come up
 } // namespace ExitCode
 
 // The arguments after the program's name.

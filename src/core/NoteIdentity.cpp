@@ -1,26 +1,10 @@
 #include "NoteIdentity.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
 
-namespace
+QString noteChannelName(const QByteArray &identity)
 {
-QString realPath(const QString &path)
-{
-    const QFileInfo file(path);
-    const QString canonical = file.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    // Not there yet: the folder's real path and the file's name.
-    const QString folder = file.absoluteDir().canonicalPath();
-    return (folder.isEmpty() ? file.absolutePath() : folder) + u'/' + file.fileName();
-}
-} // namespace
-
-QString noteChannelName(const QString &settingsPath)
-{
-    const QByteArray hash =
-        QCryptographicHash::hash(realPath(settingsPath).toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("pinlet-") + QString::fromLatin1(hash.toHex().left(32));
+    // 64 bits tell a user's few notes apart and keep the socket's address short.
+    const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha256);
+    return QStringLiteral("pinlet-") + QString::fromLatin1(hash.toHex().left(16));
 }

@@ -1,16 +1,64 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-#include <optional>
+#include <memory>
 
-// Where the channel of a note lives: its lock file and the server name its local socket listens
-// under, both in a place only the user can reach.
-struct ChannelPlace {
-    QString lockPath;
-    QString serverName;
+// What differs per system in the channel of a note: the lock that says a note runs on a settings
+// file, and the user-only place where the note's local socket listens.
+//
+// The lock is a kernel lock on a file beside the settings file ("Pinlet.ini.lock"), so it follows
+// the file however it is reached (a link, a bind mount, a folder name in any encoding, a shell
+// with another runtime folder) and dies with its holder, also one killed in a PID namespace.
+// Where the folder takes no new file, the lock lies in the user's private folder instead, named
+// after the settings folder's device and inode. The holder writes into the lock file where its
+// socket listens, or why it has none, so that a start from any environment finds it.
+
+// The lock file of one settings file, open but not necessarily held.
+class NoteLock
+{
+public:
+    virtual ~NoteLock() = default;
+
+    enum class Take {
+        Taken, // this program holds the lock now, until it ends
+        Held,  // another program holds it: a note runs on this settings file
+        Failed // the lock could not be tried: the error says why
+    };
+    virtual Take take(QString *error) = 0;
+    // Whether another program holds the lock now (a note runs on the file).
+    virtual bool heldElsewhere() = 0;
+    // The file's identity, the same from every path that reaches it.
+    virtual QByteArray identity() const = 0;
+    // What the holder wrote about its channel; empty when nothing could be read.
+    virtual QByteArray told() = 0;
+    // For the holder: says where its channel is. Fails quietly where the file is read-only: a
+    // start then looks where the name alone leads it.
+    virtual void tell(const QByteArray &what) = 0;
 };
 
-// The place for the channel called `name`, or nothing where no user-only place can be had (the
-// note then runs without a channel).
-std::optional<ChannelPlace> channelPlace(const QString &name);
+// The lock of the note on `settingsPath`. `create`: for the note, which makes the lock file where
+// needed; without it (a command), a lock file that is not there means no note runs, and nothing
+// is returned with an empty error. Nothing and the reason where it cannot be opened.
+std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create, QString *error);
+
+// The name a local socket of the note called `name` listens under, in a place only the user can
+// reach and short enough for a socket's address. Empty, and the reason, where no such place can
+// be had.
+QString channelServerName(const QString &name, QString *error);
+
+// Why a socket could not listen at `serverName` where the folder's state says it (the folder is
+// full); empty otherwise.
+QString channelFolderProblem(const QString &serverName);
+
+// Whether the program at the other end of the connected local socket `descriptor` runs as this
+// user: a socket named by a file others can write is not trusted blindly.
+bool channelPeerIsUser(qintptr descriptor);
+
+// Whether the program with the id `pid` still runs (a note just started, not yet up).
+bool programRuns(qint64 pid);
+
+// The running program's file, as a path a new program can be started from, also where its
+// folder's name does not decode.
+QString startableProgramPath();

@@ -4,43 +4,97 @@
 #include "core/NoteIdentity.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcChannel, "pinlet.channel")
 
 namespace
 {
 // More clients at once than anyone needs: the rest are turned away at once.
 constexpr int kMaxClients = 8;
+// A close waits for the note's save, which a large file on a slow disk makes long.
+constexpr int kCloseTimeout = 30000;
+// After its answer a closing note only ends: its lock goes as its program does.
+constexpr int kEndTimeout = 10000;
+// The longest answer a start reads: a reason may name a long path.
+constexpr qint64 kMaxAnswer = 8192;
+
+// What the lock's holder tells about its channel, one line in the lock file.
+const QByteArray kListensAt = QByteArrayLiteral("socket ");
+const QByteArray kNoChannel = QByteArrayLiteral("none ");
+
+int remaining(const QDeadlineTimer &deadline)
+{
+    return int(std::clamp(deadline.remainingTime(), qint64(1), qint64(kCloseTimeout)));
+}
 } // namespace
 
-NoteChannel::NoteChannel(const QString &settingsPath, QObject *parent) : QObject(parent)
+NoteChannel::NoteChannel(const QString &settingsPath, QObject *parent)
+    : QObject(parent), m_settingsPath(settingsPath)
 {
-    if (const auto place = channelPlace(noteChannelName(settingsPath)))
-        m_place = std::make_unique<ChannelPlace>(*place);
 }
 
 NoteChannel::~NoteChannel() = default;
 
+void NoteChannel::tell(const QByteArray &what)
+{
+    // Written only when it changes: on one machine that is once, so a sync tool that shares the
+    // folder with another has nothing new to carry (it would replace the file, and with it the
+    // file the running note holds its lock on).
+    if (m_lock->told() != what)
+        m_lock->tell(what);
+}
+
 NoteChannel::Claim NoteChannel::claim()
 {
-    if (!m_place)
+    m_error.clear();
+    if (!m_lock) {
+        m_lock = openNoteLock(m_settingsPath, true, &m_error);
+        if (!m_lock) {
+            qCWarning(lcChannel, "no lock for %s: %s", qPrintable(m_settingsPath),
+                      qPrintable(m_error));
+            return Claim::Unavailable;
+        }
+    }
+    switch (m_lock->take(&m_error)) {
+    case NoteLock::Take::Held:
+        return Claim::Running;
+    case NoteLock::Take::Failed:
+        qCWarning(lcChannel, "%s", qPrintable(m_error));
+        m_lock.reset();
         return Claim::Unavailable;
-    auto lock = std::make_unique<QLockFile>(m_place->lockPath);
-    // A running note holds its lock however long it runs; one whose program is gone is stale.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return lock->error() == QLockFile::LockFailedError ? Claim::Running : Claim::Unavailable;
-    m_lock = std::move(lock);
+    case NoteLock::Take::Taken:
+        break;
+    }
+    const QString name = channelServerName(noteChannelName(m_lock->identity()), &m_error);
+    if (name.isEmpty()) {
+        tell(kNoChannel + m_error.toUtf8() + '\n');
+        qCWarning(lcChannel, "no place for a channel: %s", qPrintable(m_error));
+        return Claim::Alone;
+    }
     // We hold the lock, so a socket of that name is a killed note's.
-    QLocalServer::removeServer(m_place->serverName);
+    QLocalServer::removeServer(name);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &NoteChannel::acceptClients);
-    if (!m_server->listen(m_place->serverName))
-        qWarning("Pinlet: no channel for other starts: %s", qPrintable(m_server->errorString()));
+    if (!m_server->listen(name)) {
+        const QString problem = channelFolderProblem(name);
+        m_error = QStringLiteral("cannot listen at %1: %2")
+                      .arg(name, problem.isEmpty() ? m_server->errorString() : problem);
+        qCWarning(lcChannel, "%s", qPrintable(m_error));
+        delete m_server;
+        m_server = nullptr;
+        tell(kNoChannel + m_error.toUtf8() + '\n');
+        return Claim::Alone;
+    }
+    tell(kListensAt + QFile::encodeName(m_server->fullServerName()) + '\n');
     return Claim::Ours;
 }
 
@@ -51,6 +105,7 @@ void NoteChannel::acceptClients()
         m_clients.removeAll(nullptr);
         if (m_clients.size() >= kMaxClients) {
             QLocalSocket *oldest = m_clients.takeFirst();
+            m_closeWaiters.removeAll(oldest);
             oldest->abort();
             oldest->deleteLater();
         }
@@ -59,10 +114,13 @@ void NoteChannel::acceptClients()
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QLocalSocket::readyRead, this, [this, client] { readClient(client); });
         // A client that says nothing in time is let go.
-        QTimer::singleShot(m_idleTimeout, client, [client] {
+        auto *idle = new QTimer(client);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, client, [client] {
             client->abort();
             client->deleteLater();
         });
+        idle->start(m_idleTimeout);
         if (client->bytesAvailable() > 0)
             readClient(client);
     }
@@ -70,7 +128,7 @@ void NoteChannel::acceptClients()
 
 void NoteChannel::readClient(QLocalSocket *client)
 {
-    if (client->state() != QLocalSocket::ConnectedState)
+    if (client->state() != QLocalSocket::ConnectedState || m_closeWaiters.contains(client))
         return;
     if (!client->canReadLine()) {
         if (client->bytesAvailable() >= maxLine) {
@@ -81,7 +139,20 @@ void NoteChannel::readClient(QLocalSocket *client)
     }
     const QByteArray line = client->readLine(maxLine + 1).trimmed();
     const auto command = noteCommandFromWord(line);
-    client->write(command ? "ok\n" : "unknown\n");
+    if (command == NoteCommand::Close) {
+        // Answered once the close has saved, or has failed to; the client waits till then.
+        if (auto *idle = client->findChild<QTimer *>())
+            idle->stop();
+        m_closeWaiters.append(client);
+        QTimer::singleShot(0, this, [this] {
+            emit commandReceived(NoteCommand::Close);
+            answerClose({NoteAnswer::Kind::Failed,
+                         QStringLiteral("a close of the note is already under way")});
+        });
+        return;
+    }
+    const bool known = command || line == notePingWord();
+    client->write(noteAnswerLine({known ? NoteAnswer::Kind::Done : NoteAnswer::Kind::Unknown, {}}));
     client->flush();
     client->disconnectFromServer();
     if (command) {
@@ -90,41 +161,114 @@ void NoteChannel::readClient(QLocalSocket *client)
     }
 }
 
-bool NoteChannel::noteRuns() const
+void NoteChannel::answerClose(const NoteAnswer &answer)
 {
-    QLockFile probe(m_place->lockPath);
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        probe.unlock();
-        return false;
+    const auto waiters = std::exchange(m_closeWaiters, {});
+    for (const QPointer<QLocalSocket> &client : waiters) {
+        if (!client || client->state() != QLocalSocket::ConnectedState)
+            continue;
+        client->write(noteAnswerLine(answer));
+        client->flush();
+        client->disconnectFromServer();
     }
-    return true;
+}
+
+void NoteChannel::closeDone()
+{
+    answerClose({NoteAnswer::Kind::Done, {}});
+}
+
+void NoteChannel::closeFailed(const QString &reason)
+{
+    answerClose({NoteAnswer::Kind::Failed, reason});
+}
+
+NoteChannel::Sent NoteChannel::fail(Sent how, const QString &reason)
+{
+    m_error = reason;
+    return how;
 }
 
 NoteChannel::Sent NoteChannel::send(NoteCommand command)
 {
-    if (!m_place)
-        return Sent::Unreachable;
-    // A note that has just started holds its lock a moment before it listens.
-    const QDeadlineTimer deadline(3000);
-    QLocalSocket socket;
-    for (;;) {
-        socket.connectToServer(m_place->serverName);
-        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
-            break;
-        if (!noteRuns())
-            return Sent::NoNote;
+    const Sent sent = ask(noteCommandWord(command),
+                          command == NoteCommand::Close ? kCloseTimeout : m_answerTimeout);
+    if (sent != Sent::Done || command != NoteCommand::Close)
+        return sent;
+    // Saved: done once the note's program has ended, which frees its lock.
+    const QDeadlineTimer deadline(kEndTimeout);
+    while (m_lock && m_lock->heldElsewhere()) {
         if (deadline.hasExpired())
-            return Sent::Unreachable;
+            return fail(Sent::Unreachable, QStringLiteral("the note saved but has not ended"));
         QThread::msleep(20);
     }
-    socket.write(noteCommandWord(command) + '\n');
-    if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
-        return Sent::Unreachable;
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() ||
-            !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            return Sent::Unreachable;
+    return Sent::Done;
+}
+
+NoteChannel::Sent NoteChannel::ping()
+{
+    return ask(notePingWord(), m_answerTimeout);
+}
+
+NoteChannel::Sent NoteChannel::ask(const QByteArray &word, int answerTimeout)
+{
+    m_error.clear();
+    if (!m_lock) {
+        m_lock = openNoteLock(m_settingsPath, false, &m_error);
+        if (!m_lock)
+            return m_error.isEmpty() ? Sent::NoNote : Sent::Unreachable;
     }
-    return socket.readLine(maxLine).trimmed() == "ok" ? Sent::Done : Sent::Unreachable;
+    // A note that has just started holds its lock a moment before it listens.
+    const QDeadlineTimer deadline(m_answerTimeout);
+    QLocalSocket socket;
+    for (;;) {
+        if (!m_lock->heldElsewhere())
+            return Sent::NoNote;
+        const QByteArray told = m_lock->told();
+        if (told.startsWith(kNoChannel))
+            return fail(Sent::NoChannel,
+                        QStringLiteral("the note runs without a channel: %1")
+                            .arg(QString::fromUtf8(told.mid(kNoChannel.size()).trimmed())));
+        // Where the note said it listens (also from a shell with another runtime folder), else
+        // where its name leads, for a lock file the note could not write.
+        QString server;
+        if (told.startsWith(kListensAt) && told.endsWith('\n'))
+            server = QFile::decodeName(told.mid(kListensAt.size()).chopped(1));
+        else if (told.isEmpty())
+            server = channelServerName(noteChannelName(m_lock->identity()), &m_error);
+        if (!server.isEmpty()) {
+            socket.connectToServer(server);
+            if (socket.waitForConnected(remaining(deadline)))
+                break;
+            m_error = socket.errorString();
+        }
+        if (deadline.hasExpired())
+            return fail(Sent::Unreachable,
+                        QStringLiteral("the note did not answer within %1 s%2")
+                            .arg(m_answerTimeout / 1000)
+                            .arg(m_error.isEmpty() ? QString() : QStringLiteral(": ") + m_error));
+        QThread::msleep(20);
+    }
+    if (!channelPeerIsUser(socket.socketDescriptor()))
+        return fail(
+            Sent::Unreachable,
+            QStringLiteral("the note's socket %1 is another user's").arg(socket.fullServerName()));
+    socket.write(word + '\n');
+    const QDeadlineTimer answerDeadline(answerTimeout);
+    if (!socket.waitForBytesWritten(remaining(answerDeadline)))
+        return fail(Sent::Unreachable, socket.errorString());
+    while (!socket.canReadLine()) {
+        if (answerDeadline.hasExpired() || socket.bytesAvailable() > kMaxAnswer ||
+            !socket.waitForReadyRead(remaining(answerDeadline)))
+            return fail(Sent::Unreachable,
+                        QStringLiteral("the note did not answer: %1").arg(socket.errorString()));
+    }
+    const auto answer = noteAnswerFromLine(socket.readLine(kMaxAnswer));
+    if (!answer || answer->kind == NoteAnswer::Kind::Unknown)
+        return fail(
+            Sent::Unreachable,
+            QStringLiteral("the note did not understand \"%1\"").arg(QString::fromUtf8(word)));
+    if (answer->kind == NoteAnswer::Kind::Failed)
+        return fail(Sent::Failed, answer->reason);
+    return Sent::Done;
 }

@@ -151,7 +151,15 @@ void TForm1::closeEvent(QCloseEvent *event)
     bool canClose = true;
     bool saved = false;
     runHandler([&] {
-        FormCloseQuery(canClose);
+        try {
+            FormCloseQuery(canClose);
+        } catch (const PinletError &error) {
+            emit closeFailed(error.message());
+            throw;
+        } catch (const std::exception &error) {
+            emit closeFailed(QString::fromLocal8Bit(error.what()));
+            throw;
+        }
         saved = true;
     });
     m_closeInProgress = false;

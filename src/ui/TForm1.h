@@ -121,6 +121,8 @@ public:
 signals:
     // The note has closed: the program ends.
     void noteClosed();
+    // A close could not save: the note stays open and its error box is about to show why.
+    void closeFailed(const QString &reason);
     // The first-show sequence has ended.
     void firstShowDone();
     // The settings file was written.

@@ -32,11 +32,12 @@ e2e_setup() {
     trap e2e_teardown EXIT
 }
 
+# Ends what the test started; a process that has already ended is no failure of the teardown.
 e2e_teardown() {
     local pid
-    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null; done
-    kill "$E2E_WM_PID" "$E2E_XVFB_PID" 2>/dev/null
-    wait 2>/dev/null
+    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null || true; done
+    kill "$E2E_WM_PID" "$E2E_XVFB_PID" 2>/dev/null || true
+    wait 2>/dev/null || true
     rm -rf "$E2E_DIR"
 }
 

@@ -1,9 +1,6 @@
 #include "core/CommandLine.h"
 #include "core/NoteIdentity.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 class tst_CommandLine : public QObject
@@ -90,8 +87,8 @@ private slots:
         const QString help = commandLineHelp();
         for (const char *word : {"--show", "--hide", "--toggle", "--close", "--help"})
             QVERIFY2(help.contains(QLatin1String(word)), word);
-        for (int code :
-             {ExitCode::done, ExitCode::noNote, ExitCode::badArguments, ExitCode::unreachable})
+        for (int code : {ExitCode::done, ExitCode::noNote, ExitCode::badArguments,
+                         ExitCode::unreachable, ExitCode::closeFailed, ExitCode::notStarted})
             QVERIFY(help.contains(QStringLiteral("  %1  ").arg(code)));
     }
 
@@ -116,25 +113,44 @@ private slots:
             QCOMPARE(noteCommandFromWord(noteCommandWord(c)), c);
     }
 
-    // The same settings file however it is named, and another one for another folder.
-    void identityFromTheRealPath()
+    // The note's answers survive the trip: a failure keeps its reason on one line.
+    void answers_data()
     {
-        QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir("a"));
-        QVERIFY(QDir(dir.path()).mkdir("b"));
-        QVERIFY(QFile::link(dir.filePath("a"), dir.filePath("link")));
-        const QString a = noteChannelName(dir.filePath("a/Pinlet.ini"));
-        QCOMPARE(noteChannelName(dir.filePath("link/Pinlet.ini")), a);
-        QCOMPARE(noteChannelName(dir.filePath("b/../a/Pinlet.ini")), a);
-        QVERIFY(noteChannelName(dir.filePath("b/Pinlet.ini")) != a);
-        // The file appearing does not change the name.
-        QFile file(dir.filePath("a/Pinlet.ini"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        QCOMPARE(noteChannelName(dir.filePath("link/Pinlet.ini")), a);
-        // Short, and telling nothing of the path.
-        QVERIFY(!a.contains(QLatin1String("Pinlet.ini")));
-        QVERIFY(a.size() < 48);
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        using K = NoteAnswer::Kind;
+        QTest::newRow("done") << int(K::Done) << "";
+        QTest::newRow("unknown") << int(K::Unknown) << "";
+        QTest::newRow("failed") << int(K::Failed) << "/home/u/メモ/Pinlet.ini に書き込めません";
+        QTest::newRow("failed, a reason of two lines") << int(K::Failed) << "disk\nfull";
+        QTest::newRow("failed without a reason") << int(K::Failed) << "";
+    }
+    void answers()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        const QByteArray line = noteAnswerLine({NoteAnswer::Kind(kind), reason});
+        QVERIFY(line.endsWith('\n'));
+        QCOMPARE(line.count('\n'), 1);
+        const auto answer = noteAnswerFromLine(line);
+        QVERIFY(answer);
+        QCOMPARE(int(answer->kind), kind);
+        QCOMPARE(answer->reason, QString(reason).replace(u'\n', u' '));
+        QVERIFY(!noteAnswerFromLine("okay\n"));
+        QVERIFY(!noteAnswerFromLine("failedly\n"));
+    }
+
+    // What names a note's channel: one name per identity, short, and telling nothing of it.
+    void channelName()
+    {
+        const QString a = noteChannelName("file 2049:1234");
+        QCOMPARE(noteChannelName("file 2049:1234"), a);
+        QVERIFY(noteChannelName("file 2049:1235") != a);
+        // Names whose bytes differ are other names, also where they would decode alike.
+        QVERIFY(noteChannelName("folder 1:2/\x83\x81\x83\x82") !=
+                noteChannelName("folder 1:2/\x8e\xa9\x91\xee"));
+        QVERIFY(!a.contains(QLatin1String("1234")));
+        QVERIFY(a.size() < 32);
     }
 };
 

@@ -5,13 +5,20 @@
 #include "platform/ChannelPlace.h"
 #include "platform/NoteChannel.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -25,7 +32,9 @@ public:
     OtherStart(const QString &settings, NoteCommand command)
         : m_thread([this, settings, command] {
               NoteChannel channel(settings);
-              m_sent = int(channel.send(command));
+              const NoteChannel::Sent sent = channel.send(command);
+              m_error = channel.errorString();
+              m_sent = int(sent);
           })
     {
     }
@@ -36,6 +45,11 @@ public:
         return NoteChannel::Sent(m_sent.load());
     }
     bool finished() const { return m_sent >= 0; }
+    QString error()
+    {
+        join();
+        return m_error;
+    }
 
 private:
     void join()
@@ -44,6 +58,7 @@ private:
             m_thread.join();
     }
     std::atomic<int> m_sent{-1};
+    QString m_error;
     std::thread m_thread;
 };
 } // namespace
@@ -55,7 +70,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_runtime;
     QString m_settings;
 
-    QString serverName() const { return channelPlace(noteChannelName(m_settings))->serverName; }
+    // Where the running note listens, as it tells every start in its lock file.
+    QString serverName() const
+    {
+        QFile lock(m_settings + QStringLiteral(".lock"));
+        if (!lock.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray told = lock.readAll();
+        return told.startsWith("socket ") ? QFile::decodeName(told.mid(7).trimmed()) : QString();
+    }
 
 private slots:
     void init()
@@ -72,8 +95,8 @@ private slots:
         NoteChannel note(m_settings);
         QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
         QSignalSpy commands(&note, &NoteChannel::commandReceived);
-        for (NoteCommand command :
-             {NoteCommand::Hide, NoteCommand::Show, NoteCommand::Toggle, NoteCommand::Close}) {
+        // A close waits for the note's save: see closeAnswer.
+        for (NoteCommand command : {NoteCommand::Hide, NoteCommand::Show, NoteCommand::Toggle}) {
             OtherStart other(m_settings, command);
             QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
             QCOMPARE(other.result(), NoteChannel::Sent::Done);
@@ -151,88 +174,349 @@ private slots:
         QTRY_COMPARE(commands.size(), 1);
     }
 
-    // A note killed leaves its lock file and socket behind: the next start takes both over.
+    // Whatever a note that was killed left behind (its lock file with any content, its socket)
+    // holds no later start up: the kernel's lock went with its program.
+    void leftoversOfAKilledNote_data()
+    {
+        QTest::addColumn<QByteArray>("lockContent");
+        QTest::newRow("empty lock file") << QByteArray();
+        QTest::newRow("lock file naming a process") << QByteArray("999999999\nPinlet\nhost\n");
+        QTest::newRow("a socket nobody serves") << QByteArray("socket /nonexistent/x.socket\n");
+        QTest::newRow("a note without a channel") << QByteArray("none the disk was full\n");
+        QTest::newRow("something else") << QByteArray("\x00\xff garbage");
+    }
     void leftoversOfAKilledNote()
     {
-        const auto place = channelPlace(noteChannelName(m_settings));
-        QVERIFY(place);
+        QFETCH(QByteArray, lockContent);
         {
-            // A lock naming a process that no longer exists, and a socket file nobody serves.
-            QFile lock(place->lockPath);
+            QFile lock(m_settings + QStringLiteral(".lock"));
             QVERIFY(lock.open(QIODevice::WriteOnly));
-            lock.write("999999999\nPinlet\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-            QFile socket(place->serverName);
-            QVERIFY(socket.open(QIODevice::WriteOnly));
+            lock.write(lockContent);
         }
+        QElapsedTimer clock;
+        clock.start();
         NoteChannel note(m_settings);
         QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
-        QSignalSpy commands(&note, &NoteChannel::commandReceived);
         OtherStart other(m_settings, NoteCommand::Show);
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
         QCOMPARE(other.result(), NoteChannel::Sent::Done);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
 
-    // The runtime folder must be the user's alone; where it is not, a folder of our own in the
-    // temporary folder is made user-only, and one that someone else could reach is never used.
+    // A later note on the same machine leaves the lock file as it is: a sync tool sharing the
+    // folder finds nothing to carry over (and so never replaces the file a note holds its lock on).
+    void lockFileWrittenOnce()
+    {
+        const QByteArray lockPath = QFile::encodeName(m_settings + QStringLiteral(".lock"));
+        {
+            NoteChannel first(m_settings);
+            QCOMPARE(first.claim(), NoteChannel::Claim::Ours);
+        }
+        const timespec old[2] = {{1000, 0}, {1000, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, lockPath.constData(), old, 0) == 0);
+        NoteChannel second(m_settings);
+        QCOMPARE(second.claim(), NoteChannel::Claim::Ours);
+        struct stat info;
+        QVERIFY(::stat(lockPath.constData(), &info) == 0);
+        QCOMPARE(qint64(info.st_mtime), qint64(1000));
+    }
+
+    // A note killed outright (as in a PID namespace, where no id it wrote means anything): its
+    // lock goes with its program, and the next start is the note at once.
+    void holderKilled()
+    {
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const QByteArray lockPath = QFile::encodeName(m_settings + QStringLiteral(".lock"));
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            std::unique_ptr<NoteLock> lock = openNoteLock(m_settings, true, nullptr);
+            if (lock && lock->take(nullptr) == NoteLock::Take::Taken)
+                static_cast<void>(::write(ready[1], "x", 1));
+            ::pause();
+            ::_exit(0);
+        }
+        QVERIFY(holder > 0);
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
+        ::close(ready[1]);
+
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Running);
+        // It holds the lock but never listens: a start is told so within its answer time.
+        NoteChannel other(m_settings);
+        other.setAnswerTimeout(300);
+        QCOMPARE(other.send(NoteCommand::Show), NoteChannel::Sent::Unreachable);
+        QVERIFY(!other.errorString().isEmpty());
+
+        ::kill(holder, SIGKILL);
+        QCOMPARE(::waitpid(holder, nullptr, 0), holder);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+    }
+
+    // The note is the settings file itself, however it is reached: through a link, "..", or
+    // from a shell with another or no runtime folder; the file appearing changes nothing.
+    void sameFileAnyPath_data()
+    {
+        QTest::addColumn<QString>("otherPath");    // relative to the test's folder
+        QTest::addColumn<QString>("otherRuntime"); // "same", "other" or "none"
+        QTest::newRow("the same path") << "a/Pinlet.ini"
+                                       << "same";
+        QTest::newRow("a linked folder") << "link/Pinlet.ini"
+                                         << "same";
+        QTest::newRow("a linked file") << "c/Pinlet.ini"
+                                       << "same";
+        QTest::newRow("through ..") << "b/../a/Pinlet.ini"
+                                    << "same";
+        QTest::newRow("another runtime folder") << "link/Pinlet.ini"
+                                                << "other";
+        QTest::newRow("no runtime folder") << "a/Pinlet.ini"
+                                           << "none";
+    }
+    void sameFileAnyPath()
+    {
+        QFETCH(QString, otherPath);
+        QFETCH(QString, otherRuntime);
+        const QDir root(m_runtime->path());
+        for (const char *folder : {"a", "b", "c", "runtime2", "cache"})
+            QVERIFY(root.mkdir(QString::fromLatin1(folder)));
+        QVERIFY(QFile::link(root.filePath("a"), root.filePath("link")));
+        QVERIFY(QFile::link(root.filePath("a/Pinlet.ini"), root.filePath("c/Pinlet.ini")));
+        QVERIFY(::chmod(QFile::encodeName(root.filePath("runtime2")).constData(), 0700) == 0);
+
+        NoteChannel note(root.filePath("a/Pinlet.ini"));
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        QSignalSpy commands(&note, &NoteChannel::commandReceived);
+        { // the file appears after the note took its lock
+            QFile file(root.filePath("a/Pinlet.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (otherRuntime == u"other")
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.filePath("runtime2")));
+        if (otherRuntime == u"none") {
+            qunsetenv("XDG_RUNTIME_DIR");
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(root.filePath("cache")));
+        }
+        OtherStart other(root.filePath(otherPath), NoteCommand::Hide);
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
+        QCOMPARE(other.result(), NoteChannel::Sent::Done);
+        QTRY_COMPARE(commands.size(), 1);
+        NoteChannel second(root.filePath(otherPath));
+        QCOMPARE(second.claim(), NoteChannel::Claim::Running);
+        // Another folder is another note.
+        NoteChannel elsewhere(root.filePath("b/Pinlet.ini"));
+        QCOMPARE(elsewhere.send(NoteCommand::Hide), NoteChannel::Sent::NoNote);
+        QCOMPARE(elsewhere.claim(), NoteChannel::Claim::Ours);
+        qunsetenv("XDG_CACHE_HOME");
+    }
+
+    // Folder names from a Windows archive that are not UTF-8 decode to the same replacement
+    // characters; they are still two folders with a note each.
+    void foldersThatDecodeAlike()
+    {
+        const QByteArray root = QFile::encodeName(m_runtime->path());
+        // "メモ" and "自宅" in CP932.
+        const QByteArray first = root + "/\x83\x81\x83\x82";
+        const QByteArray second = root + "/\x8e\xa9\x91\xee";
+        QCOMPARE(QFile::decodeName(first), QFile::decodeName(second));
+        QVERIFY(::mkdir(first.constData(), 0755) == 0);
+        QVERIFY(::mkdir(second.constData(), 0755) == 0);
+        // Reached as the program reaches such a folder: through a descriptor of it.
+        const int firstFolder = ::open(first.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int secondFolder = ::open(second.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(firstFolder >= 0 && secondFolder >= 0);
+        const auto settings = [](int folder) {
+            return QStringLiteral("/proc/self/fd/%1/Pinlet.ini").arg(folder);
+        };
+        NoteChannel firstNote(settings(firstFolder));
+        QCOMPARE(firstNote.claim(), NoteChannel::Claim::Ours);
+        NoteChannel secondNote(settings(secondFolder));
+        QCOMPARE(secondNote.send(NoteCommand::Show), NoteChannel::Sent::NoNote);
+        QCOMPARE(secondNote.claim(), NoteChannel::Claim::Ours);
+        QVERIFY(::access(first + "/Pinlet.ini.lock", F_OK) == 0);
+        ::close(firstFolder);
+        ::close(secondFolder);
+        // QTemporaryDir cannot name these to remove them.
+        for (const QByteArray &folder : {first, second}) {
+            ::unlink(folder + "/Pinlet.ini.lock");
+            ::rmdir(folder.constData());
+        }
+    }
+
+    // A runtime folder whose path is too long for a socket's address: the channel takes a short
+    // folder of its own, and starts reach the note at once.
+    void longRuntimeFolder()
+    {
+        QString runtime = m_runtime->path();
+        while (runtime.size() < 150)
+            runtime += QStringLiteral("/a-rather-long-folder-name");
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        QElapsedTimer clock;
+        clock.start();
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        QVERIFY2(serverName().size() < 108, qPrintable(serverName()));
+        OtherStart other(m_settings, NoteCommand::Show);
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
+        QCOMPARE(other.result(), NoteChannel::Sent::Done);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A note that cannot listen is not taken for one that does: it says why, and a later start
+    // is told that reason at once instead of waiting for an answer that cannot come.
+    void listenFails()
+    {
+        // Something that is not a socket stands where the socket would be.
+        {
+            QFile lock(m_settings + QStringLiteral(".lock"));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+        }
+        struct stat info;
+        QVERIFY(::stat(QFile::encodeName(m_settings + QStringLiteral(".lock")).constData(),
+                       &info) == 0);
+        const QString name = noteChannelName("file " + QByteArray::number(quint64(info.st_dev)) +
+                                             ':' + QByteArray::number(quint64(info.st_ino)));
+        const QString blocker = m_runtime->filePath(name + QStringLiteral(".socket"));
+        QVERIFY(QDir().mkpath(blocker + QStringLiteral("/inside")));
+
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Alone);
+        QVERIFY2(note.errorString().contains(name), qPrintable(note.errorString()));
+        QElapsedTimer clock;
+        clock.start();
+        NoteChannel other(m_settings);
+        QCOMPARE(other.send(NoteCommand::Show), NoteChannel::Sent::NoChannel);
+        QVERIFY2(other.errorString().contains(name), qPrintable(other.errorString()));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // Still one note on the file.
+        QCOMPARE(other.claim(), NoteChannel::Claim::Running);
+    }
+
+    // A close is answered once the note has saved (and its program has ended), or with the
+    // reason its save failed; a close asked for while one waits in its error box fails too.
+    void closeAnswer_data()
+    {
+        QTest::addColumn<QString>("outcome"); // "saved", "failed" or "none"
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("saved") << "saved" << int(NoteChannel::Sent::Done) << "";
+        QTest::newRow("save failed")
+            << "failed" << int(NoteChannel::Sent::Failed) << "/x/Pinlet.ini に書き込めません";
+        QTest::newRow("a close already under way")
+            << "none" << int(NoteChannel::Sent::Failed) << "already under way";
+    }
+    void closeAnswer()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(int, sent);
+        QFETCH(QString, reason);
+        auto note = std::make_unique<NoteChannel>(m_settings);
+        QCOMPARE(note->claim(), NoteChannel::Claim::Ours);
+        bool asked = false;
+        connect(note.get(), &NoteChannel::commandReceived, this, [&](NoteCommand command) {
+            QCOMPARE(command, NoteCommand::Close);
+            asked = true;
+            if (outcome == u"failed")
+                note->closeFailed(reason);
+            if (outcome == u"saved")
+                note->closeDone();
+        });
+        OtherStart other(m_settings, NoteCommand::Close);
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 5000);
+        if (outcome == u"saved") {
+            // Answered, but not done while the note's program still runs.
+            QTest::qWait(100);
+            QVERIFY(!other.finished());
+            note.reset();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
+        QCOMPARE(int(other.result()), sent);
+        QVERIFY2(other.error().contains(reason), qPrintable(other.error()));
+    }
+
+    // The channel's folder is the user's alone: the runtime folder where it is private and short
+    // enough, else a folder of our own made with mkdtemp, found again through a file in the
+    // user's own runtime or cache folder, so that no one else can have made it first.
     void privatePlaces_data()
     {
         QTest::addColumn<int>("runtimeMode");    // 0: XDG_RUNTIME_DIR not set
-        QTest::addColumn<QString>("ownFolder");  // what stands in the temporary folder already
-        QTest::addColumn<QString>("usedFolder"); // "runtime", "own" or "" (none)
+        QTest::addColumn<QString>("noted");      // what the user's note of its folder names
+        QTest::addColumn<QString>("usedFolder"); // "runtime", "noted" or "new"
         QTest::newRow("private runtime folder") << 0700 << ""
                                                 << "runtime";
         QTest::newRow("runtime folder others can enter") << 0755 << ""
-                                                         << "own";
+                                                         << "new";
         QTest::newRow("no runtime folder") << 0 << ""
-                                           << "own";
-        QTest::newRow("own folder there, private") << 0 << "private"
-                                                   << "own";
-        QTest::newRow("own folder there, open to others") << 0 << "open"
-                                                          << "";
-        QTest::newRow("own folder name taken by a link") << 0 << "link"
-                                                         << "";
-        QTest::newRow("own folder name taken by a file") << 0 << "file"
-                                                         << "";
+                                           << "new";
+        QTest::newRow("our own folder, found again") << 0 << "private"
+                                                     << "noted";
+        QTest::newRow("a noted folder open to others") << 0 << "open"
+                                                       << "new";
+        QTest::newRow("a noted name that is a link") << 0 << "link"
+                                                     << "new";
+        QTest::newRow("a noted folder that is gone") << 0 << "gone"
+                                                     << "new";
     }
     void privatePlaces()
     {
         QFETCH(int, runtimeMode);
-        QFETCH(QString, ownFolder);
+        QFETCH(QString, noted);
         QFETCH(QString, usedFolder);
         QTemporaryDir tmp;
         const QString runtime = tmp.filePath("runtime");
-        const QString own = tmp.filePath(QStringLiteral("pinlet-runtime-%1").arg(::geteuid()));
+        const QString cache = tmp.filePath("cache");
+        const QString before = tmp.filePath("before");
         QVERIFY(QDir().mkdir(runtime));
+        QVERIFY(QDir().mkdir(cache));
         if (runtimeMode) {
             QVERIFY(::chmod(QFile::encodeName(runtime).constData(), mode_t(runtimeMode)) == 0);
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         } else {
             qunsetenv("XDG_RUNTIME_DIR");
         }
-        if (ownFolder == u"private" || ownFolder == u"open") {
-            QVERIFY(QDir().mkdir(own));
-            const mode_t mode = ownFolder == u"private" ? 0700 : 0777;
-            QVERIFY(::chmod(QFile::encodeName(own).constData(), mode) == 0);
-        } else if (ownFolder == u"link") {
-            QVERIFY(QFile::link(runtime, own));
-        } else if (ownFolder == u"file") {
-            QFile file(own);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-        const auto place = channelPlace(QStringLiteral("pinlet-x"));
-        qunsetenv("TMPDIR");
-        if (usedFolder.isEmpty()) {
-            QVERIFY(!place);
-            return;
+        QString first;
+        if (!noted.isEmpty()) {
+            // An earlier start made and noted its folder; then it stays, or is changed by someone.
+            QString error;
+            first = QFileInfo(channelServerName(QStringLiteral("pinlet-y"), &error)).path();
+            QVERIFY2(first.startsWith(tmp.filePath("pinlet-")), qPrintable(first + error));
+            if (noted == u"open")
+                QVERIFY(::chmod(QFile::encodeName(first).constData(), 0777) == 0);
+            if (noted == u"link" || noted == u"gone")
+                QVERIFY(QDir(first).removeRecursively());
+            if (noted == u"link")
+                QVERIFY(QFile::link(runtime, first));
         }
-        QVERIFY(place);
-        const QString folder = usedFolder == u"runtime" ? runtime : own;
-        QCOMPARE(place->serverName, folder + QStringLiteral("/pinlet-x.socket"));
-        QCOMPARE(place->lockPath, folder + QStringLiteral("/pinlet-x.lock"));
+        QString error;
+        const QString server = channelServerName(QStringLiteral("pinlet-x"), &error);
+        qunsetenv("TMPDIR");
+        qunsetenv("XDG_CACHE_HOME");
+        QVERIFY2(!server.isEmpty(), qPrintable(error));
+        const QString folder = QFileInfo(server).path();
+        QCOMPARE(QFileInfo(server).fileName(), QStringLiteral("pinlet-x.socket"));
+        if (usedFolder == u"runtime")
+            QCOMPARE(folder, runtime);
+        else
+            QVERIFY2(folder.startsWith(tmp.filePath("pinlet-")), qPrintable(folder));
+        if (usedFolder == u"noted")
+            QCOMPARE(folder, first);
+        else if (!first.isEmpty())
+            QVERIFY(folder != first);
         struct stat info;
         QVERIFY(::lstat(QFile::encodeName(folder).constData(), &info) == 0);
+        QVERIFY(S_ISDIR(info.st_mode));
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        // And found again by the next start.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        if (runtimeMode)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        QCOMPARE(QFileInfo(channelServerName(QStringLiteral("pinlet-z"), &error)).path(), folder);
+        qunsetenv("XDG_CACHE_HOME");
     }
 };
 

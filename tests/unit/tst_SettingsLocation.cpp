@@ -1,6 +1,6 @@
 // Where the settings file lies: beside the program in a portable folder, in the user's
 // configuration folder for an installed program.
-#include "core/NoteIdentity.h"
+#include "platform/ChannelPlace.h"
 #include "platform/SettingsLocation.h"
 
 #include <QDir>
@@ -62,9 +62,9 @@ private slots:
         }
     }
 
-    // Dotfiles kept elsewhere: the configuration folder is a link. The note's identity is the
-    // same before the first save makes Pinlet's folder and after, so a start after that save
-    // still finds the note that made it.
+    // Dotfiles kept elsewhere: the configuration folder is a link. The note's lock, taken at its
+    // start in Pinlet's folder (made then for it), is the one a later start finds once the first
+    // save has made the file.
     void identityKeptWhenTheFolderIsMade()
     {
         const QString real = m_root->filePath(QStringLiteral("config"));
@@ -74,13 +74,18 @@ private slots:
             settingsLocationFor({m_root->filePath("program"), {}}, true, false, link);
         QCOMPARE(before.shownAs, QDir::toNativeSeparators(link + "/Pinlet/Pinlet.ini"));
 
-        const QString identityBefore = noteChannelName(before.path);
         QString error;
         QVERIFY2(makeSettingsFolder(before.path, &error), qPrintable(error));
+        const auto note = openNoteLock(before.path, true, &error);
+        QVERIFY2(note, qPrintable(error));
+        QCOMPARE(note->take(&error), NoteLock::Take::Taken);
         QVERIFY(QFile(link + "/Pinlet/Pinlet.ini").open(QIODevice::WriteOnly));
         const SettingsLocation after =
             settingsLocationFor({m_root->filePath("program"), {}}, true, false, link);
-        QCOMPARE(noteChannelName(after.path), identityBefore);
+        const auto later = openNoteLock(after.path, false, &error);
+        QVERIFY2(later, qPrintable(error));
+        QCOMPARE(later->identity(), note->identity());
+        QVERIFY(later->heldElsewhere());
     }
 
     void folderMadeForTheUserAlone()

@@ -1,10 +1,191 @@
 #include "../ChannelPlace.h"
 
-#include <QDir>
+#include "core/NoteIdentity.h"
 
-// The temporary folder is the user's own on Windows. The local socket is a named pipe whose
-// name is global; the server restricts who may open it (QLocalServer::UserAccessOption).
-std::optional<ChannelPlace> channelPlace(const QString &name)
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <windows.h>
+
+namespace
 {
-    return ChannelPlace{QDir::tempPath() + u'/' + name + QStringLiteral(".lock"), name};
+
+QString systemError(DWORD code)
+{
+    wchar_t *text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const QString message =
+        text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("error %1").arg(code);
+    LocalFree(text);
+    return message;
+}
+
+// The lock is taken on a byte far past anything written, so that what the holder writes at the
+// start of the file stays readable to others.
+constexpr DWORD kLockOffsetHigh = 0x7fffffff;
+
+class WindowsNoteLock final : public NoteLock
+{
+public:
+    WindowsNoteLock(HANDLE file, bool writable) : m_file(file), m_writable(writable) {}
+    ~WindowsNoteLock() override { CloseHandle(m_file); } // the lock goes with the handle
+
+    Take take(QString *error) override
+    {
+        if (lock(LOCKFILE_EXCLUSIVE_LOCK)) {
+            m_held = true;
+            return Take::Taken;
+        }
+        const DWORD code = GetLastError();
+        if (code == ERROR_LOCK_VIOLATION)
+            return Take::Held;
+        *error = QStringLiteral("cannot lock: %1").arg(systemError(code));
+        return Take::Failed;
+    }
+
+    bool heldElsewhere() override
+    {
+        if (m_held)
+            return false;
+        if (lock(0)) {
+            OVERLAPPED where{};
+            where.OffsetHigh = kLockOffsetHigh;
+            UnlockFileEx(m_file, 0, 1, 0, &where);
+            return false;
+        }
+        return GetLastError() == ERROR_LOCK_VIOLATION;
+    }
+
+    QByteArray identity() const override
+    {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(m_file, &info))
+            return {};
+        return "file " + QByteArray::number(quint64(info.dwVolumeSerialNumber)) + ':' +
+               QByteArray::number((quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+    }
+
+    QByteArray told() override
+    {
+        char buffer[4096];
+        DWORD length = 0;
+        OVERLAPPED where{};
+        if (!ReadFile(m_file, buffer, sizeof buffer, &length, &where))
+            return {};
+        return QByteArray(buffer, qsizetype(length));
+    }
+
+    void tell(const QByteArray &what) override
+    {
+        if (!m_writable)
+            return;
+        DWORD written = 0;
+        OVERLAPPED where{};
+        if (WriteFile(m_file, what.constData(), DWORD(what.size()), &written, &where) &&
+            written == DWORD(what.size())) {
+            LARGE_INTEGER end;
+            end.QuadPart = what.size();
+            if (SetFilePointerEx(m_file, end, nullptr, FILE_BEGIN))
+                SetEndOfFile(m_file);
+        }
+    }
+
+private:
+    bool lock(DWORD flags)
+    {
+        OVERLAPPED where{};
+        where.OffsetHigh = kLockOffsetHigh;
+        return LockFileEx(m_file, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where);
+    }
+
+    HANDLE m_file;
+    bool m_writable;
+    bool m_held = false;
+};
+
+HANDLE openLockFile(const QString &path, bool create, bool *writable)
+{
+    const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (create) {
+        HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            *writable = true;
+            return file;
+        }
+    }
+    *writable = false;
+    return CreateFileW(name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+} // namespace
+
+std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create, QString *error)
+{
+    const QFileInfo settings(settingsPath);
+    const QString real = settings.canonicalFilePath().isEmpty() ? settings.absoluteFilePath()
+                                                                : settings.canonicalFilePath();
+    const QString beside = QDir::toNativeSeparators(real + QStringLiteral(".lock"));
+    bool writable = false;
+    HANDLE file = openLockFile(beside, create, &writable);
+    if (file != INVALID_HANDLE_VALUE)
+        return std::make_unique<WindowsNoteLock>(file, writable);
+    const DWORD besideFailure = GetLastError();
+
+    // The folder takes no new file: the lock lies in the user's own temporary folder, named
+    // after the settings file's real path (Windows names files in UTF-16, held exactly).
+    const QString fallback = QDir::toNativeSeparators(
+        QDir::tempPath() + u'/' + noteChannelName("path " + real.toLower().toUtf8()) +
+        QStringLiteral(".lock"));
+    file = openLockFile(fallback, create, &writable);
+    if (file != INVALID_HANDLE_VALUE)
+        return std::make_unique<WindowsNoteLock>(file, writable);
+    const DWORD fallbackFailure = GetLastError();
+    const auto missing = [](DWORD code) {
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+    };
+    if (!create && missing(besideFailure) && missing(fallbackFailure)) {
+        error->clear();
+        return nullptr;
+    }
+    *error = QStringLiteral("%1: %2; %3: %4")
+                 .arg(beside, systemError(besideFailure), fallback, systemError(fallbackFailure));
+    return nullptr;
+}
+
+// The local socket is a named pipe, whose name is global and of any length; the server lets only
+// the user open it (QLocalServer::UserAccessOption).
+QString channelServerName(const QString &name, QString *)
+{
+    return name;
+}
+
+QString channelFolderProblem(const QString &)
+{
+    return {}; // a named pipe takes no room on a disk
+}
+
+bool channelPeerIsUser(qintptr)
+{
+    return true; // the pipe admits no one else
+}
+
+bool programRuns(qint64 pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return runs;
+}
+
+QString startableProgramPath()
+{
+    return QCoreApplication::applicationFilePath(); // UTF-16 names every file exactly
 }
