@@ -5,12 +5,57 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 namespace
 {
+
+// The byte-order marks a settings file may start with, each written here and nowhere else.
+struct ByteOrderMark {
+    IniDocument::Encoding encoding;
+    QByteArrayView bytes;
+};
+const ByteOrderMark kByteOrderMarks[] = {
+    {IniDocument::Encoding::Utf16LE, QByteArrayView("\xFF\xFE", 2)},
+    {IniDocument::Encoding::Utf16BE, QByteArrayView("\xFE\xFF", 2)},
+    {IniDocument::Encoding::Utf8WithBom, QByteArrayView("\xEF\xBB\xBF", 3)},
+};
+
+QByteArrayView byteOrderMark(IniDocument::Encoding encoding)
+{
+    for (const ByteOrderMark &mark : kByteOrderMarks) {
+        if (mark.encoding == encoding)
+            return mark.bytes;
+    }
+    return {};
+}
+
+bool isUtf16(IniDocument::Encoding encoding)
+{
+    return encoding == IniDocument::Encoding::Utf16LE || encoding == IniDocument::Encoding::Utf16BE;
+}
+
+QStringConverter::Encoding utf16Of(IniDocument::Encoding encoding)
+{
+    return encoding == IniDocument::Encoding::Utf16BE ? QStringConverter::Utf16BE
+                                                      : QStringConverter::Utf16LE;
+}
 
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
+}
+
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
 }
 
 QStringView trimBlanks(QStringView s)
@@ -60,48 +105,124 @@ bool sameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// A hash of a name as it compares, case-insensitively. Only narrows the search: a match is
+// confirmed by comparing the names.
+constexpr quint32 kSectionBit = 0x80000000u;
+
+quint32 addToHash(quint32 hash, char16_t unit)
+{
+    return (hash ^ unit) * 16777619u;
+}
+
+quint32 nameHash(QStringView name)
+{
+    quint32 hash = 2166136261u;
+    for (const QChar c : name.toString().toCaseFolded())
+        hash = addToHash(hash, c.unicode());
+    return hash & ~kSectionBit;
+}
+
+// The same hash for a name of ASCII bytes, without making a string of it.
+quint32 asciiNameHash(const char *begin, const char *end)
+{
+    quint32 hash = 2166136261u;
+    for (const char *p = begin; p != end; ++p) {
+        const char c = (*p >= 'A' && *p <= 'Z') ? char(*p - 'A' + 'a') : *p;
+        hash = addToHash(hash, char16_t(c));
+    }
+    return hash & ~kSectionBit;
+}
+
+bool isAscii(const char *begin, const char *end)
+{
+    const char *p = begin;
+    // Eight bytes at a time: a whole file of ASCII is checked at the speed of memory.
+    for (; end - p >= 8; p += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; p != end; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Well-formed UTF-8 as the decoder takes it: no overlong forms, no surrogates, nothing past
+// U+10FFFF.
+bool isValidUtf8(const char *begin, const char *end)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(begin);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    while (p != e) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (e - p <= more)
+            return false;
+        if (p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i <= more; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += more + 1;
+    }
+    return true;
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    return isValidUtf8(bytes.begin(), bytes.end());
+}
+
 // Microsoft's Shift-JIS, as ICU names it.
 const char *const kCp932 = "windows-31j";
 
-std::optional<QString> decodeCp932(const QByteArray &bytes);
-
-QString decode(const QByteArray &bytes, IniDocument::Encoding &encoding)
+bool hasCp932()
 {
-    if (bytes.startsWith("\xFF\xFE")) {
-        encoding = IniDocument::Encoding::Utf16LE;
-        return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        encoding = IniDocument::Encoding::Utf16BE;
-        return QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        encoding = IniDocument::Encoding::Utf8WithBom;
-        return QStringDecoder(QStringConverter::Utf8)(bytes.mid(3));
-    }
-    encoding = IniDocument::Encoding::Utf8;
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Not UTF-8: a file written through the Windows profile functions on a Japanese system is in
-    // its code page, CP932 (Shift-JIS), which users bring along. Latin-1 takes any byte at all.
-    if (const auto cp932 = decodeCp932(bytes)) {
-        encoding = IniDocument::Encoding::Cp932;
-        return *cp932;
-    }
-    encoding = IniDocument::Encoding::Latin1;
-    return QString::fromLatin1(bytes);
+    static const bool available = QStringDecoder(kCp932).isValid(); // a Qt without ICU has not
+    return available;
 }
 
-std::optional<QString> decodeCp932(const QByteArray &bytes)
+std::optional<QString> decodeCp932(QByteArrayView bytes)
 {
-    QStringDecoder decoder(kCp932, QStringConverter::Flag::Stateless);
-    if (!decoder.isValid())
-        return std::nullopt; // a Qt without ICU has no CP932
-    QString text = decoder(bytes);
-    if (decoder.hasError())
+    if (!hasCp932())
         return std::nullopt;
+    // Opening the converter costs far more than a short line: one for the thread, made again
+    // after an error, which resetting it does not clear.
+    thread_local std::optional<QStringDecoder> decoder;
+    if (!decoder)
+        decoder.emplace(kCp932, QStringConverter::Flag::Stateless);
+    QString text = (*decoder)(bytes);
+    if (decoder->hasError()) {
+        decoder.reset();
+        return std::nullopt;
+    }
     return text;
 }
 
@@ -109,9 +230,9 @@ std::optional<QString> decodeCp932(const QByteArray &bytes)
 // reading the bytes back, as the converter may put a substitute in silently.
 std::optional<QByteArray> encodeCp932(const QString &text)
 {
-    QStringEncoder encoder(kCp932, QStringConverter::Flag::Stateless);
-    if (!encoder.isValid())
+    if (!hasCp932())
         return std::nullopt;
+    QStringEncoder encoder(kCp932, QStringConverter::Flag::Stateless);
     QByteArray bytes = encoder(text);
     if (encoder.hasError() || decodeCp932(bytes) != text)
         return std::nullopt;
@@ -125,6 +246,33 @@ std::optional<QByteArray> encodeLatin1(const QString &text)
             return std::nullopt;
     }
     return text.toLatin1();
+}
+
+// Calls f(start, end) for each line of bytes[from, to), split on CR LF, LF or a lone CR as the
+// profile functions do; end is where the line's break starts.
+template <typename F> void forEachLine(const QByteArray &bytes, qint32 from, qint32 to, F &&f)
+{
+    const char *data = bytes.constData();
+    // Without a carriage return anywhere, a line ends at the next line feed, which memchr finds
+    // far faster than a loop over the bytes.
+    const bool hasCarriageReturn = std::memchr(data + from, '\r', std::size_t(to - from));
+    qint32 start = from;
+    while (start < to) {
+        qint32 end = to;
+        if (!hasCarriageReturn) {
+            const void *lf = std::memchr(data + start, '\n', std::size_t(to - start));
+            if (lf)
+                end = qint32(static_cast<const char *>(lf) - data);
+        } else {
+            end = start;
+            while (end < to && !isLineBreak(data[end]))
+                ++end;
+        }
+        f(start, end);
+        if (end < to && data[end] == '\r' && end + 1 < to && data[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
 }
 
 } // namespace
@@ -150,107 +298,260 @@ QString quoteIniValue(const QString &value)
 IniDocument IniDocument::fromBytes(const QByteArray &bytes)
 {
     IniDocument doc;
-    const QString text = decode(bytes, doc.m_encoding);
-    if (text.isEmpty())
-        return doc;
-    if (text.contains(QStringLiteral("\r\n")))
-        doc.m_newline = QStringLiteral("\r\n");
-    doc.m_endsWithNewline = text.endsWith(u'\n') || text.endsWith(u'\r');
-
-    // Split on CR LF, LF or a lone CR, as the profile functions do.
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r')
-            continue;
-        doc.m_lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    doc.m_original = bytes;
+    QByteArrayView body(bytes);
+    for (const ByteOrderMark &mark : kByteOrderMarks) {
+        if (body.startsWith(mark.bytes)) {
+            doc.m_form = mark.encoding;
+            body = body.sliced(mark.bytes.size());
+            break;
+        }
     }
-    if (start < text.size())
-        doc.m_lines.append(text.mid(start));
+    if (isUtf16(doc.m_form))
+        doc.m_bytes = QString(QStringDecoder(utf16Of(doc.m_form))(body)).toUtf8();
+    else
+        doc.m_bytes = body.size() == bytes.size() ? bytes : body.toByteArray();
+    doc.index();
     return doc;
 }
 
-QByteArray IniDocument::toBytes() const
+void IniDocument::index()
 {
-    QString text = m_lines.join(m_newline);
-    if (m_endsWithNewline && !m_lines.isEmpty())
-        text += m_newline;
-    std::optional<QByteArray> bytes;
-    switch (m_encoding) {
-    case Encoding::Utf16LE:
-        break;
-    case Encoding::Utf16BE:
-        return QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE)(text);
-    case Encoding::Utf8WithBom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case Encoding::Utf8:
-        return text.toUtf8();
-    case Encoding::Cp932:
-        bytes = encodeCp932(text);
-        break;
-    case Encoding::Latin1:
-        bytes = encodeLatin1(text);
-        break;
+    const char *data = m_bytes.constData();
+    const auto size = qint32(m_bytes.size());
+    if (m_bytes.contains("\r\n"))
+        m_newline = "\r\n";
+    m_endsWithNewline = size == 0 || isLineBreak(data[size - 1]);
+
+    // First the code page of the lines that are not UTF-8, which decides how each of them reads;
+    // a file that is ASCII or UTF-8 as a whole has no such line.
+    const bool ascii = isAscii(data, data + size);
+    const bool utf8 = ascii || isValidUtf8(data, data + size);
+    m_hasNonAsciiUtf8 = !ascii && utf8;
+    forEachLine(m_bytes, 0, utf8 ? 0 : size, [&](qint32 start, qint32 end) {
+        if (isAscii(data + start, data + end))
+            return;
+        if (isValidUtf8(data + start, data + end)) {
+            m_hasNonAsciiUtf8 = true;
+            return;
+        }
+        ++m_legacyLines;
+        // One line CP932 cannot decode makes the file's code page Latin-1.
+        if (m_legacy != Legacy::Latin1)
+            m_legacy = decodeCp932(QByteArrayView(data + start, end - start)) ? Legacy::Cp932
+                                                                              : Legacy::Latin1;
+    });
+
+    // At most one mark for each "=" or "[": reserved at once, so that a file of key lines does
+    // not cost a growing array's copies on top of the marks.
+    m_marks.reserve(
+        std::size_t(std::count(data, data + size, '=') + std::count(data, data + size, '[')));
+    // Then the lines that open a section or hold a key. The bytes "[", ";" and "=" at these
+    // places are those characters in every encoding read here (a CP932 second byte is 0x40 or
+    // above), so only a name with other bytes in it needs its line decoded. Only lines with a "["
+    // or a "=" in them are looked at: the search jumps from one to the next.
+    const auto next = [&](char c, qint32 from) {
+        const void *found = std::memchr(data + from, c, std::size_t(size - from));
+        return found ? qint32(static_cast<const char *>(found) - data) : size;
+    };
+    qint32 nextEquals = next('=', 0);
+    qint32 nextBracket = next('[', 0);
+    qint32 pos = 0; // a line's start: everything before it is indexed
+    while (pos < size) {
+        if (nextEquals < pos)
+            nextEquals = next('=', pos);
+        if (nextBracket < pos)
+            nextBracket = next('[', pos);
+        const qint32 hit = std::min(nextEquals, nextBracket);
+        if (hit >= size)
+            break;
+        qint32 start = hit;
+        while (start > pos && !isLineBreak(data[start - 1]))
+            --start;
+        const qint32 end = lineEnd(hit);
+        indexLine(start, end);
+        pos = end + ((end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ? 2 : 1);
     }
-    // The bytes that made the file read as a legacy code page may have gone with a value
-    // rewritten; what is left could then be taken for UTF-8 (or CP932) at the next read and come
-    // back as other text. Such bytes do not hold the text either.
-    IniDocument::Encoding readBackAs;
-    if (bytes && decode(*bytes, readBackAs) == text)
-        return *bytes;
-    // A UTF-16 file, or a character the file's encoding cannot hold: UTF-16 with its mark, which
-    // the Windows profile functions read too, rather than a character dropped or replaced.
-    return QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE)(text);
 }
 
-int IniDocument::findSection(const QString &section) const
+void IniDocument::indexLine(qint32 start, qint32 end)
 {
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const auto name = sectionName(m_lines[i]);
-        if (name && sameName(*name, section))
-            return i;
+    const char *data = m_bytes.constData();
+    const char *p = data + start;
+    const char *e = data + end;
+    while (p != e && isBlankByte(*p))
+        ++p;
+    if (p == e || *p == ';')
+        return;
+    const bool section = *p == '[';
+    const char *nameEnd = nullptr;
+    if (section) {
+        nameEnd = static_cast<const char *>(std::memchr(p, ']', std::size_t(e - p)));
+        nameEnd = nameEnd ? nameEnd : e;
+        ++p;
+    } else {
+        nameEnd = static_cast<const char *>(std::memchr(p, '=', std::size_t(e - p)));
+        if (!nameEnd)
+            return;
     }
-    return -1;
+    quint32 hash = 0;
+    if (isAscii(p, nameEnd)) {
+        while (p != nameEnd && isBlankByte(*p))
+            ++p;
+        while (nameEnd != p && isBlankByte(nameEnd[-1]))
+            --nameEnd;
+        hash = asciiNameHash(p, nameEnd);
+    } else {
+        const QString line = decodeLine(start, end);
+        const auto name = section ? sectionName(line) : std::optional<QStringView>();
+        const auto kv = section ? std::optional<KeyValue>() : keyValue(line);
+        if (!name && !kv)
+            return;
+        hash = nameHash(section ? *name : kv->key);
+    }
+    m_marks.push_back(Mark{start, section ? (hash | kSectionBit) : hash});
 }
 
-std::optional<IniDocument::KeyLine> IniDocument::findKey(const QString &section,
-                                                         const QString &key) const
+qint32 IniDocument::lineEnd(qint32 start) const
 {
+    const char *data = m_bytes.constData();
+    const auto size = qint32(m_bytes.size());
+    qint32 end = start;
+    while (end < size && !isLineBreak(data[end]))
+        ++end;
+    return end;
+}
+
+bool IniDocument::isUtf8Line(qint32 start, qint32 end) const
+{
+    return isValidUtf8(m_bytes.constData() + start, m_bytes.constData() + end);
+}
+
+QString IniDocument::decodeLine(qint32 start, qint32 end) const
+{
+    const QByteArrayView bytes(m_bytes.constData() + start, end - start);
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    if (m_legacy == Legacy::Cp932) {
+        if (auto text = decodeCp932(bytes))
+            return *text;
+    }
+    return QString::fromLatin1(bytes.data(), bytes.size());
+}
+
+QString IniDocument::lineText(qint32 start) const
+{
+    const auto replaced = m_replaced.find(start);
+    if (replaced != m_replaced.end())
+        return replaced->second;
+    return decodeLine(start, lineEnd(start));
+}
+
+QString IniDocument::markName(const Mark &mark) const
+{
+    const QString line = lineText(mark.start);
+    if (mark.hashAndKind & kSectionBit)
+        return sectionName(line).value_or(QStringView()).toString();
+    const auto kv = keyValue(line);
+    return kv ? kv->key.toString() : QString();
+}
+
+std::optional<qint32> IniDocument::findKeyLine(const QString &section, const QString &key) const
+{
+    // The file's own lines never move: what a search found, or did not, holds for good.
+    const QString id = section.toCaseFolded() + QChar(0) + key.toCaseFolded();
+    const auto known = m_keyLines.find(id);
+    if (known != m_keyLines.end())
+        return known->second;
+    const quint32 sectionHash = nameHash(section) | kSectionBit;
+    const quint32 keyHash = nameHash(key);
     bool inSection = false;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        if (const auto name = sectionName(m_lines[i])) {
-            inSection = sameName(*name, section);
+    std::optional<qint32> found;
+    for (const Mark &mark : m_marks) {
+        if (mark.hashAndKind & kSectionBit) {
+            inSection = mark.hashAndKind == sectionHash && sameName(markName(mark), section);
             continue;
         }
-        if (!inSection)
-            continue;
-        const auto kv = keyValue(m_lines[i]);
-        if (kv && sameName(kv->key, key))
-            return KeyLine{i, unquoteIniValue(kv->rawValue)};
+        if (inSection && mark.hashAndKind == keyHash && sameName(markName(mark), key)) {
+            found = mark.start;
+            break;
+        }
+    }
+    m_keyLines.emplace(id, found);
+    return found;
+}
+
+IniDocument::Found IniDocument::findKey(const QString &section, const QString &key) const
+{
+    if (const auto start = findKeyLine(section, key))
+        return Found{start, std::nullopt};
+    for (std::size_t i = 0; i < m_added.size(); ++i) {
+        const Added &added = m_added[i];
+        if (!added.key.isEmpty() && sameName(added.section, section) && sameName(added.key, key))
+            return Found{std::nullopt, i};
+    }
+    return {};
+}
+
+std::optional<qint32> IniDocument::findSection(const QString &section) const
+{
+    const quint32 sectionHash = nameHash(section) | kSectionBit;
+    for (std::size_t i = 0; i < m_marks.size(); ++i) {
+        if (m_marks[i].hashAndKind == sectionHash && sameName(markName(m_marks[i]), section))
+            return qint32(i);
     }
     return std::nullopt;
 }
 
-int IniDocument::endOfSection(int headerLine) const
+// Where a key added to a section goes: after the section's last line that is not blank.
+qint32 IniDocument::insertionPoint(qint32 headerMark) const
 {
-    int end = headerLine + 1;
-    int lastContent = headerLine;
-    for (; end < m_lines.size(); ++end) {
-        if (sectionName(m_lines[end]))
+    const char *data = m_bytes.constData();
+    const auto size = qint32(m_bytes.size());
+    qint32 next = size;
+    for (auto i = std::size_t(headerMark) + 1; i < m_marks.size(); ++i) {
+        if (m_marks[i].hashAndKind & kSectionBit) {
+            next = m_marks[i].start;
             break;
-        if (!trimBlanks(m_lines[end]).isEmpty())
-            lastContent = end;
+        }
     }
-    return lastContent + 1; // after the section's last line that is not blank
+    const qint32 headerEnd = lineEnd(m_marks[std::size_t(headerMark)].start);
+    qint32 pos = next;
+    while (pos > headerEnd) {
+        // The line before pos, without its line break.
+        qint32 end = pos;
+        if (end < size || m_endsWithNewline) {
+            if (data[end - 1] == '\n' && end - 2 >= 0 && data[end - 2] == '\r')
+                end -= 2;
+            else if (isLineBreak(data[end - 1]))
+                end -= 1;
+        }
+        qint32 start = end;
+        while (start > 0 && !isLineBreak(data[start - 1]))
+            --start;
+        if (start <= headerEnd && end <= headerEnd)
+            break;
+        const char *p = data + start;
+        while (p != data + end && isBlankByte(*p))
+            ++p;
+        if (p != data + end)
+            break;
+        pos = start;
+    }
+    return pos;
 }
 
 std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
 {
-    if (const auto found = findKey(section, key))
-        return found->value;
+    const Found found = findKey(section, key);
+    if (found.start) {
+        const QString line = lineText(*found.start);
+        return unquoteIniValue(keyValue(line)->rawValue);
+    }
+    if (found.added) {
+        const QString &line = m_added[*found.added].text;
+        return unquoteIniValue(keyValue(line)->rawValue);
+    }
     return std::nullopt;
 }
 
@@ -258,15 +559,192 @@ void IniDocument::setValue(const QString &section, const QString &key, const QSt
 {
     const QString line = key + u'=' + quoteIniValue(firstLine(value));
 
-    if (const auto found = findKey(section, key)) {
-        m_lines[found->line] = line;
+    const Found found = findKey(section, key);
+    if (found.start) {
+        // A line that already reads as that value keeps its bytes, quotes and blanks.
+        const QString old = lineText(*found.start);
+        if (unquoteIniValue(keyValue(old)->rawValue) != firstLine(value))
+            m_replaced[*found.start] = line;
         return;
     }
-    const int header = findSection(section);
-    if (header >= 0) {
-        m_lines.insert(endOfSection(header), line);
+    if (found.added) {
+        m_added[*found.added].text = line;
         return;
     }
-    m_lines.append(u'[' + section + u']');
-    m_lines.append(line);
+    if (const auto header = findSection(section)) {
+        m_added.push_back(Added{insertionPoint(*header), section, key, line});
+        return;
+    }
+    // A section added earlier, at the end: the key goes after its last line.
+    for (auto i = m_added.size(); i-- > 0;) {
+        if (sameName(m_added[i].section, section) && m_added[i].at == qint32(m_bytes.size())) {
+            m_added.insert(m_added.begin() + std::ptrdiff_t(i) + 1,
+                           Added{m_added[i].at, section, key, line});
+            return;
+        }
+    }
+    const auto end = qint32(m_bytes.size());
+    m_added.push_back(Added{end, section, QString(), u'[' + section + u']'});
+    m_added.push_back(Added{end, section, key, line});
+}
+
+IniDocument::Encoding IniDocument::writtenEncoding() const
+{
+    if (isUtf16(m_form))
+        return m_form;
+    // A file written in a code page (on Windows, by the profile functions) stays in it; a file
+    // that holds UTF-8 text gets UTF-8, whatever a comment's stray byte says.
+    if (m_legacy != Legacy::None && !m_hasNonAsciiUtf8)
+        return m_legacy == Legacy::Cp932 ? Encoding::Cp932 : Encoding::Latin1;
+    return m_form;
+}
+
+IniDocument::Encoding IniDocument::encoding() const
+{
+    return writtenEncoding();
+}
+
+// The document's bytes (without a byte-order mark) with the written lines in `encoding`, or
+// nothing when they would not all read back as they are.
+std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
+{
+    const bool legacy = encoding == Encoding::Cp932 || encoding == Encoding::Latin1;
+    qsizetype legacyLines = m_legacyLines;
+    bool legacyReplaced = false;
+    for (const auto &[start, text] : m_replaced) {
+        if (!isUtf8Line(start, lineEnd(start))) {
+            --legacyLines;
+            legacyReplaced = true;
+        }
+    }
+    const qsizetype untouchedLegacy = legacyLines;
+    bool latin1Only = false; // a legacy line that CP932 cannot decode is left or written
+
+    // Each written line in the encoding; those that come out as legacy lines checked below.
+    QList<std::pair<QByteArray, const QString *>> legacyWritten;
+    const auto encode = [&](const QString &text) -> std::optional<QByteArray> {
+        if (!legacy)
+            return text.toUtf8();
+        const auto bytes = encoding == Encoding::Cp932 ? encodeCp932(text) : encodeLatin1(text);
+        if (!bytes)
+            return std::nullopt;
+        if (isValidUtf8(*bytes)) {
+            // Bytes that are also UTF-8 read as UTF-8.
+            if (QString::fromUtf8(*bytes) != text)
+                return std::nullopt;
+            return bytes;
+        }
+        ++legacyLines;
+        if (!decodeCp932(*bytes))
+            latin1Only = true;
+        legacyWritten.append({*bytes, &text});
+        return bytes;
+    };
+
+    QByteArray out;
+    out.reserve(m_bytes.size() + 256);
+    std::vector<const Added *> added;
+    for (const Added &a : m_added)
+        added.push_back(&a);
+    std::stable_sort(added.begin(), added.end(),
+                     [](const Added *a, const Added *b) { return a->at < b->at; });
+    auto nextAdded = added.begin();
+    auto nextReplaced = m_replaced.begin();
+    constexpr qint32 kNone = std::numeric_limits<qint32>::max();
+    qint32 copied = 0;
+    const auto size = qint32(m_bytes.size());
+    for (;;) {
+        const qint32 addedAt = nextAdded != added.end() ? (*nextAdded)->at : kNone;
+        const qint32 replacedAt = nextReplaced != m_replaced.end() ? nextReplaced->first : kNone;
+        if (addedAt == kNone && replacedAt == kNone)
+            break;
+        if (addedAt <= replacedAt) {
+            out.append(m_bytes.constData() + copied, addedAt - copied);
+            copied = addedAt;
+            if (addedAt == size && size > 0 && !m_endsWithNewline && !isLineBreak(out.back()))
+                out.append(m_newline);
+            const auto bytes = encode((*nextAdded)->text);
+            if (!bytes)
+                return std::nullopt;
+            out.append(*bytes);
+            out.append(m_newline);
+            ++nextAdded;
+        } else {
+            out.append(m_bytes.constData() + copied, replacedAt - copied);
+            const auto bytes = encode(nextReplaced->second);
+            if (!bytes)
+                return std::nullopt;
+            out.append(*bytes);
+            copied = lineEnd(replacedAt);
+            ++nextReplaced;
+        }
+    }
+    out.append(m_bytes.constData() + copied, size - copied);
+
+    // The code page the lines that are not UTF-8 read in must stay the one they were read in,
+    // and each written legacy line must read back as itself in it.
+    // A Latin-1 file whose rewritten lines were the ones CP932 cannot decode would read as CP932.
+    if (m_legacy == Legacy::Latin1 && !latin1Only) {
+        if (!legacyReplaced) {
+            latin1Only = true;
+        } else {
+            forEachLine(m_bytes, 0, size, [&](qint32 start, qint32 end) {
+                if (latin1Only || m_replaced.count(start) || isUtf8Line(start, end))
+                    return;
+                latin1Only = !decodeCp932(QByteArrayView(m_bytes.constData() + start, end - start));
+            });
+        }
+    }
+    Legacy after = Legacy::None;
+    if (legacyLines > 0)
+        after = !latin1Only && hasCp932() ? Legacy::Cp932 : Legacy::Latin1;
+    if (untouchedLegacy > 0 && after != m_legacy)
+        return std::nullopt;
+    for (const auto &[bytes, text] : legacyWritten) {
+        const QString back = after == Legacy::Cp932 ? decodeCp932(bytes).value_or(QString())
+                                                    : QString::fromLatin1(bytes);
+        if (back != *text)
+            return std::nullopt;
+    }
+    return out;
+}
+
+QByteArray IniDocument::toBytes() const
+{
+    if (m_replaced.empty() && m_added.empty())
+        return m_original;
+    std::optional<QByteArray> body = encodeLines(writtenEncoding());
+    if (body && !isUtf16(m_form))
+        return byteOrderMark(m_form).toByteArray() + *body;
+    if (body) {
+        return byteOrderMark(m_form).toByteArray() +
+               QStringEncoder(utf16Of(m_form))(QString::fromUtf8(*body));
+    }
+    // A character the file's encoding cannot hold, or lines that would read back as other text:
+    // UTF-16 with its mark, which the Windows profile functions read too, rather than a
+    // character dropped or replaced.
+    const QStringList all = lines();
+    const QString newline = QString::fromLatin1(m_newline);
+    const QString text = all.join(newline) + (all.isEmpty() ? QString() : newline);
+    return byteOrderMark(Encoding::Utf16LE).toByteArray() +
+           QStringEncoder(QStringConverter::Utf16LE)(text);
+}
+
+QStringList IniDocument::lines() const
+{
+    QStringList result;
+    std::vector<const Added *> added;
+    for (const Added &a : m_added)
+        added.push_back(&a);
+    std::stable_sort(added.begin(), added.end(),
+                     [](const Added *a, const Added *b) { return a->at < b->at; });
+    auto nextAdded = added.begin();
+    forEachLine(m_bytes, 0, qint32(m_bytes.size()), [&](qint32 start, qint32) {
+        for (; nextAdded != added.end() && (*nextAdded)->at <= start; ++nextAdded)
+            result.append((*nextAdded)->text);
+        result.append(lineText(start));
+    });
+    for (; nextAdded != added.end(); ++nextAdded)
+        result.append((*nextAdded)->text);
+    return result;
 }

@@ -4,49 +4,97 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
+#include <vector>
 
-// A profile-style INI file held as its lines, so that writing a key changes that one line and
-// leaves every other section, key, comment and blank line as it was.
+// A profile-style INI file held as the bytes it was read from, so that writing a key changes
+// that one line and leaves every other section, key, comment and blank line byte for byte.
 //
 // Sections and keys are found by name, case-insensitively, wherever they stand; blanks around
 // keys and values are trimmed and one pair of matching quotes around a value is stripped.
+//
+// Each line is decoded on its own: a line that is valid UTF-8 reads as UTF-8, whatever the other
+// lines hold, so a stray byte in a comment never changes how the memo reads. Lines that are not
+// UTF-8 read in one legacy code page for the whole file: CP932 (Shift-JIS) when all of them
+// decode as CP932, else Latin-1, which takes any byte. UTF-16 files (with their byte-order mark)
+// are read whole.
+//
+// The cost is linear in the file: the document keeps the bytes once and a small index of the
+// lines that open a section or hold a key; other lines cost nothing but the bytes they take.
 class IniDocument
 {
 public:
+    // The encoding of the lines the note writes into the file: the one the file was read in, a
+    // legacy code page only for a file whose non-ASCII lines are all in it.
     enum class Encoding { Utf8, Utf8WithBom, Utf16LE, Utf16BE, Cp932, Latin1 };
 
-    // Reads a file's bytes. UTF-16 and UTF-8 with a byte-order mark are read as such; other bytes
-    // as UTF-8 when they are valid UTF-8, else as CP932 (Shift-JIS) when they decode cleanly, else
-    // as Latin-1.
+    // Reads a file's bytes (at most 2 GiB: the index holds 32-bit offsets).
     static IniDocument fromBytes(const QByteArray &bytes);
-    // The bytes to write, in the encoding the document was read in; when the text holds a
-    // character that encoding cannot hold, UTF-16 with a byte-order mark, so nothing is lost.
+    // The bytes to write: the lines not written to byte for byte, the written ones in the
+    // document's encoding. When a written line cannot be held by it, or the lines would read back
+    // as other text, the whole file becomes UTF-16 with a byte-order mark: nothing is lost.
     QByteArray toBytes() const;
 
     std::optional<QString> value(const QString &section, const QString &key) const;
-    // Replaces the key's line, appends a missing key at the end of its section and a missing
-    // section at the end of the document. Values that would not read back as written (blanks at
-    // their ends, quotes around them) are written in double quotes; a value can hold no line
-    // break, so it is cut at the first one.
+    // Replaces the key's line (unless it already reads as that value), appends a missing key at the
+    // end of its section and a missing section at the end of the document. Values that would not
+    // read back as written (blanks at their ends, quotes around them) are written in double quotes;
+    // a value can hold no line break, so it is cut at the first one.
     void setValue(const QString &section, const QString &key, const QString &value);
 
-    Encoding encoding() const { return m_encoding; }
-    const QStringList &lines() const { return m_lines; }
+    Encoding encoding() const;
+    // Holds no line at all (a missing or empty file).
+    bool isEmpty() const { return m_bytes.isEmpty() && m_added.empty(); }
+    // Every line, decoded; costs what the whole file costs.
+    QStringList lines() const;
 
 private:
-    struct KeyLine {
-        int line = -1;
-        QString value;
+    enum class Legacy { None, Cp932, Latin1 };
+    // A line that opens a section or holds a key: where it starts and the hash of its name.
+    struct Mark {
+        qint32 start;
+        quint32 hashAndKind; // the top bit set for a section
     };
-    std::optional<KeyLine> findKey(const QString &section, const QString &key) const;
-    int findSection(const QString &section) const;
-    int endOfSection(int headerLine) const;
+    // A line the note added: into an existing section (before the byte at `at`) or in a section
+    // appended at the end.
+    struct Added {
+        qint32 at;
+        QString section;
+        QString key; // empty for a section's header
+        QString text;
+    };
+    struct Found {
+        std::optional<qint32> start; // a line of the file
+        std::optional<std::size_t> added;
+    };
 
-    QStringList m_lines;
-    QString m_newline = QStringLiteral("\n");
+    void index();
+    void indexLine(qint32 start, qint32 end);
+    std::optional<qint32> findKeyLine(const QString &section, const QString &key) const;
+    Found findKey(const QString &section, const QString &key) const;
+    std::optional<qint32> findSection(const QString &section) const;
+    qint32 insertionPoint(qint32 headerStart) const;
+    qint32 lineEnd(qint32 start) const;
+    bool isUtf8Line(qint32 start, qint32 end) const;
+    QString decodeLine(qint32 start, qint32 end) const;
+    QString lineText(qint32 start) const;
+    QString markName(const Mark &mark) const;
+    Encoding writtenEncoding() const;
+    std::optional<QByteArray> encodeLines(Encoding encoding) const;
+
+    QByteArray m_original; // the file as read, shared with the caller's copy
+    QByteArray m_bytes;    // the file without its byte-order mark; a UTF-16 file as UTF-8
+    Encoding m_form = Encoding::Utf8; // which byte-order mark the file has, if any
+    Legacy m_legacy = Legacy::None;
+    bool m_hasNonAsciiUtf8 = false;
+    qsizetype m_legacyLines = 0;
+    std::vector<Mark> m_marks;
+    QByteArray m_newline = "\n";
     bool m_endsWithNewline = true;
-    Encoding m_encoding = Encoding::Utf8;
+    mutable std::map<QString, std::optional<qint32>> m_keyLines; // searches already made
+    std::map<qint32, QString> m_replaced; // line start -> the line written in its place
+    std::vector<Added> m_added;
 };
 
 // How a one-line text is written so that reading gives back exactly that text.

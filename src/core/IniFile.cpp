@@ -4,18 +4,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <new>
+
+Q_LOGGING_CATEGORY(lcSettings, "pinlet.settings")
+
 namespace
 {
-
-// What a path stands for once symbolic links are followed: the file a save writes.
-QString linkTarget(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString resolved = info.canonicalFilePath(); // empty when the link dangles
-    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
-}
 
 // Nothing stands at the path, not even a link: there is nothing to lose. A link that loops or
 // leads through something unreadable is there and counts as unreadable.
@@ -30,26 +24,35 @@ bool isMissing(const QString &path)
     return !target.exists() && !target.isSymLink();
 }
 
-// Writes over the file itself. Unlike QSaveFile's own fallback, which empties the file first, it
-// puts the old content back when the new one cannot be written whole: on a full disk the old
-// content still fits where it stood.
-bool writeInPlace(const QString &path, const QByteArray &bytes)
+// Reads the whole file, at most kMaxBytes + 1 bytes, into one buffer of about its size.
+std::optional<QByteArray> readCapped(QIODevice &file, qint64 expectedSize, QString *error)
 {
-    QFile file(path);
-    // Unbuffered: each write reports its own error, and nothing is left to flush after one failed.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        return false;
-    const QByteArray old = file.read(IniFile::kMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError || old.size() > IniFile::kMaxBytes)
-        return false;
-    const auto replaceWith = [&file](const QByteArray &content) {
-        return file.seek(0) && file.write(content) == content.size() && file.resize(content.size());
-    };
-    if (replaceWith(bytes))
-        return true;
-    file.unsetError();
-    replaceWith(old);
-    return false;
+    QByteArray bytes;
+    bytes.resize(qsizetype(qMin(expectedSize, IniFile::kMaxBytes) + 1));
+    qsizetype total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > IniFile::kMaxBytes)
+                break;
+            bytes.resize(qsizetype(qMin(qint64(total) * 2, IniFile::kMaxBytes + 1)));
+        }
+        const qint64 n = file.read(bytes.data() + total, bytes.size() - total);
+        if (n < 0) {
+            *error = file.errorString();
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        total += qsizetype(n);
+    }
+    bytes.truncate(total);
+    return bytes;
+}
+
+IniFile::Saved failed(IniFile::SaveError error, const QString &path, const QString &why)
+{
+    qCWarning(lcSettings) << "cannot save" << path << ":" << why;
+    return IniFile::Saved{error, why};
 }
 
 } // namespace
@@ -57,50 +60,129 @@ bool writeInPlace(const QString &path, const QByteArray &bytes)
 namespace IniFile
 {
 
-std::optional<IniDocument> load(const QString &path)
+QString linkTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString resolved = info.canonicalFilePath(); // empty when the link dangles
+    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
+}
+
+// Writes over the file itself. Unlike QSaveFile's own fallback, which empties the file first, it
+// puts the old content back when the new one cannot be written whole: on a full disk the old
+// content still fits where it stood.
+Saved writeInPlace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter)
+{
+    QFile file(path);
+    // Unbuffered: each write reports its own error, and nothing is left to flush after one failed.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return failed(SaveError::CannotCreate, path, file.errorString());
+    QString why;
+    const auto old = readCapped(file, file.size(), &why);
+    if (!old)
+        return failed(SaveError::WriteFailed, path, why);
+    if (old->size() > kMaxBytes)
+        return failed(SaveError::TooLarge, path, QStringLiteral("the file has grown too large"));
+    const std::unique_ptr<QIODevice> filtered = filter ? filter(&file) : nullptr;
+    QIODevice &device = filtered ? *filtered : file;
+    const auto replaceWith = [&](const QByteArray &content) {
+        return device.seek(0) && device.write(content) == content.size() &&
+               file.resize(content.size());
+    };
+    if (replaceWith(bytes))
+        return {};
+    why = device.errorString();
+    file.unsetError();
+    if (!replaceWith(*old)) {
+        return failed(SaveError::NotPutBack, path,
+                      why + QStringLiteral("; putting the old content back: ") +
+                          device.errorString());
+    }
+    return failed(SaveError::WriteFailed, path, why);
+}
+
+Loaded read(const QString &path)
 {
     if (isMissing(path))
-        return IniDocument();
+        return Loaded{IniDocument(), LoadError::None, QString()};
+    const auto unread = [&path](LoadError error, const QString &why) {
+        qCWarning(lcSettings) << "cannot read" << path << ":" << why;
+        return Loaded{std::nullopt, error, why};
+    };
     // Only a regular file is opened: a FIFO would block the start for ever and a device such as
     // /dev/zero would never end.
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxBytes)
-        return std::nullopt;
+    if (!info.isFile())
+        return unread(LoadError::NotARegularFile, QStringLiteral("not a regular file"));
+    if (info.size() > kMaxBytes)
+        return unread(LoadError::TooLarge, QStringLiteral("larger than 64 MiB"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
-        return std::nullopt;
-    // The size is read again from what was opened: the file may have grown since.
-    const QByteArray bytes = file.read(kMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxBytes)
-        return std::nullopt;
-    return IniDocument::fromBytes(bytes);
+    if (!file.open(QIODevice::ReadOnly))
+        return unread(LoadError::CannotOpen, file.errorString());
+    if (file.isSequential())
+        return unread(LoadError::NotARegularFile, QStringLiteral("not a regular file"));
+    try {
+        // The size is found again from what was opened: the file may have grown since.
+        QString why;
+        const auto bytes = readCapped(file, info.size(), &why);
+        if (!bytes)
+            return unread(LoadError::ReadFailed, why);
+        if (bytes->size() > kMaxBytes)
+            return unread(LoadError::TooLarge, QStringLiteral("larger than 64 MiB"));
+        return Loaded{IniDocument::fromBytes(*bytes), LoadError::None, QString()};
+    } catch (const std::bad_alloc &) {
+        // Unread, not empty: a save must not take the file for one without the user's values.
+        return unread(LoadError::OutOfMemory, QStringLiteral("out of memory"));
+    }
 }
 
-bool save(const QString &path, const IniDocument &document)
+Saved save(const QString &path, const IniDocument &document, const DeviceFilter &filter)
 {
+    QByteArray bytes;
+    try {
+        bytes = document.toBytes();
+    } catch (const std::bad_alloc &) {
+        return failed(SaveError::WriteFailed, path, QStringLiteral("out of memory"));
+    }
+    return saveBytes(path, bytes, filter);
+}
+
+Saved saveBytes(const QString &path, const QByteArray &bytes, const DeviceFilter &filter)
+{
+    // A start would refuse to read it: the file stays as it is and the note keeps its memo.
+    if (bytes.size() > kMaxBytes)
+        return failed(SaveError::TooLarge, path, QStringLiteral("larger than 64 MiB"));
     // Replace the file a link points to, not the link itself; and never a device, a FIFO or a
     // folder, which renaming a file over would destroy.
     const QString target = linkTarget(path);
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && !targetInfo.isFile())
-        return false;
+        return failed(SaveError::NotARegularFile, path, QStringLiteral("not a regular file"));
 
-    const QByteArray bytes = document.toBytes();
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         // A folder that takes no new file (read-only, another user's) while the file itself can
         // be written: the only save possible is into the file itself. It is not atomic, but
         // refusing it would leave the note no way to close without losing what it holds.
-        return targetInfo.exists() && writeInPlace(target, bytes);
+        if (targetInfo.exists() && !QFileInfo(targetInfo.absolutePath()).isWritable())
+            return writeInPlace(target, bytes, filter);
+        return failed(SaveError::CannotCreate, path, file.errorString());
     }
+    const std::unique_ptr<QIODevice> filtered = filter ? filter(&file) : nullptr;
+    QIODevice &device = filtered ? *filtered : file;
     // Writes are buffered: a full disk, a quota or a file-size limit shows only at the flush, and
     // a commit after an unseen failure would rename an empty file over the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush() ||
+    if (device.write(bytes) != bytes.size() || !file.flush() ||
         file.error() != QFileDevice::NoError) {
+        const QString why =
+            file.error() != QFileDevice::NoError ? file.errorString() : device.errorString();
         file.cancelWriting();
-        return false;
+        return failed(SaveError::WriteFailed, path, why);
     }
-    return file.commit(); // flushes to disk before the rename
+    if (!file.commit()) // flushes to disk before the rename
+        return failed(SaveError::CommitFailed, path, file.errorString());
+    return {};
 }
 
 } // namespace IniFile

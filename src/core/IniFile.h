@@ -2,27 +2,82 @@
 
 #include "IniDocument.h"
 
+#include <QLoggingCategory>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QIODevice;
+
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 // Reading and writing the settings file on disk.
 namespace IniFile
 {
 
-// Far above any real note, small enough that a file that never ends is not read for ever.
+// Far above any real note, small enough that a file that never ends is not read for ever. A save
+// never writes more than this either, so that what the note writes it can read back.
 inline constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
 
+enum class LoadError {
+    None,
+    NotARegularFile, // a FIFO, a device, a folder
+    TooLarge,        // past kMaxBytes
+    CannotOpen,      // not readable
+    ReadFailed,
+    OutOfMemory,
+};
+
+struct Loaded {
+    std::optional<IniDocument> document;
+    LoadError error = LoadError::None;
+    QString errorString; // what went wrong, in words, for messages and warnings
+};
+
 // The file's document. A missing file reads as an empty one. A file that is there but cannot be
-// read (not a regular file, not readable, larger than kMaxBytes, a read error) gives nothing: it
-// must not be written over, or what it holds would be lost.
-std::optional<IniDocument> load(const QString &path);
+// read gives no document and the reason: it must not be written over, or what it holds would be
+// lost.
+Loaded read(const QString &path);
+// The same, for callers that need only the document.
+inline std::optional<IniDocument> load(const QString &path)
+{
+    return read(path).document;
+}
+
+enum class SaveError {
+    None,
+    TooLarge,        // the file would be larger than a start reads: nothing written
+    NotARegularFile, // a folder, a device or a FIFO stands there: nothing written
+    CannotCreate,    // neither a new file beside it nor the file itself can be written
+    WriteFailed,     // a write or the flush failed (a full disk, a quota): the old file is whole
+    CommitFailed,    // the new file could not replace the old one: the old file is whole
+    NotPutBack,      // written in place, failed, and the old content could not be put back
+};
+
+struct Saved {
+    SaveError error = SaveError::None;
+    QString errorString;
+    explicit operator bool() const { return error == SaveError::None; }
+};
+
+// Stands between a save and the file it writes; tests put a device that fails there.
+using DeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice *file)>;
 
 // Writes the document whole or not at all: the new content goes to a temporary file beside the
 // real one (behind a symbolic link, the link's target), every write and the flush are checked,
 // and only then is it renamed over the old file. In a folder that takes no new file, the file is
 // written in place instead, and put back as it was when that fails. Only a regular file is ever
-// replaced. On failure the old file is left as it was and the result is false.
-bool save(const QString &path, const IniDocument &document);
+// replaced. On failure the old file is left as it was (unless the result says NotPutBack).
+Saved save(const QString &path, const IniDocument &document, const DeviceFilter &filter = {});
+Saved saveBytes(const QString &path, const QByteArray &bytes, const DeviceFilter &filter = {});
+
+// The save of a folder that takes no new file: over the file itself, the old content put back
+// when the new one cannot be written whole.
+Saved writeInPlace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter = {});
+
+// What a path stands for once symbolic links are followed: the file a save writes.
+QString linkTarget(const QString &path);
 
 } // namespace IniFile

@@ -14,6 +14,30 @@ qint32 readNumber(const IniDocument &document, const QString &section, const QSt
     return readWholeNumber(document.value(section, key).value_or(QString()), fallback);
 }
 
+// Where each key lies and how its value is written, in the order of writing.
+struct KeyPlace {
+    SettingsKey key;
+    const QString &section;
+    QString name;
+    QString (*text)(const NoteSettings &);
+};
+
+const KeyPlace kKeys[] = {
+    {SettingsKey::Top, form, QStringLiteral("top"),
+     [](const NoteSettings &s) { return QString::number(s.top); }},
+    {SettingsKey::Left, form, QStringLiteral("left"),
+     [](const NoteSettings &s) { return QString::number(s.left); }},
+    {SettingsKey::Text, edit, QStringLiteral("text"), [](const NoteSettings &s) { return s.text; }},
+    {SettingsKey::Width, form, QStringLiteral("width"),
+     [](const NoteSettings &s) { return QString::number(s.width); }},
+    {SettingsKey::ColorF, edit, QStringLiteral("colorF"),
+     [](const NoteSettings &s) { return QString::number(s.colorF); }},
+    {SettingsKey::ColorM, edit, QStringLiteral("colorM"),
+     [](const NoteSettings &s) { return QString::number(s.colorM); }},
+    {SettingsKey::Height, edit, QStringLiteral("height"),
+     [](const NoteSettings &s) { return QString::number(s.height); }},
+};
+
 } // namespace
 
 namespace NoteSettingsFile
@@ -34,15 +58,49 @@ NoteSettings read(const IniDocument &document)
     return s;
 }
 
-void write(IniDocument &document, const NoteSettings &settings)
+SettingsKeys write(IniDocument &document, const NoteSettings &settings, SettingsKeys keys)
 {
-    document.setValue(form, QStringLiteral("top"), QString::number(settings.top));
-    document.setValue(form, QStringLiteral("left"), QString::number(settings.left));
-    document.setValue(edit, QStringLiteral("text"), settings.text);
-    document.setValue(form, QStringLiteral("width"), QString::number(settings.width));
-    document.setValue(edit, QStringLiteral("colorF"), QString::number(settings.colorF));
-    document.setValue(edit, QStringLiteral("colorM"), QString::number(settings.colorM));
-    document.setValue(edit, QStringLiteral("height"), QString::number(settings.height));
+    SettingsKeys changed;
+    for (const KeyPlace &place : kKeys) {
+        if (!keys.testFlag(place.key))
+            continue;
+        const QString text = place.text(settings);
+        // A line that already reads as this value stays as it is, quotes, blanks and all.
+        if (document.value(place.section, place.name) == std::optional<QString>(text))
+            continue;
+        document.setValue(place.section, place.name, text);
+        changed |= place.key;
+    }
+    return changed;
+}
+
+SettingsKeys differences(const NoteSettings &a, const NoteSettings &b)
+{
+    SettingsKeys keys;
+    for (const KeyPlace &place : kKeys) {
+        if (place.text(a) != place.text(b))
+            keys |= place.key;
+    }
+    return keys;
+}
+
+NoteSettings withKeys(NoteSettings a, const NoteSettings &b, SettingsKeys keys)
+{
+    if (keys.testFlag(SettingsKey::Top))
+        a.top = b.top;
+    if (keys.testFlag(SettingsKey::Left))
+        a.left = b.left;
+    if (keys.testFlag(SettingsKey::Text))
+        a.text = b.text;
+    if (keys.testFlag(SettingsKey::Width))
+        a.width = b.width;
+    if (keys.testFlag(SettingsKey::ColorF))
+        a.colorF = b.colorF;
+    if (keys.testFlag(SettingsKey::ColorM))
+        a.colorM = b.colorM;
+    if (keys.testFlag(SettingsKey::Height))
+        a.height = b.height;
+    return a;
 }
 
 } // namespace NoteSettingsFile

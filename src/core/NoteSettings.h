@@ -2,6 +2,7 @@
 
 #include "IniDocument.h"
 
+#include <QFlags>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,12 +19,33 @@ struct NoteSettings {
     bool operator==(const NoteSettings &) const = default;
 };
 
+// Each of the seven values, in the order they are written.
+enum class SettingsKey {
+    Top = 0x01,
+    Left = 0x02,
+    Text = 0x04,
+    Width = 0x08,
+    ColorF = 0x10,
+    ColorM = 0x20,
+    Height = 0x40,
+};
+Q_DECLARE_FLAGS(SettingsKeys, SettingsKey)
+Q_DECLARE_OPERATORS_FOR_FLAGS(SettingsKeys)
+
 namespace NoteSettingsFile
 {
 inline const QString fileName = QStringLiteral("Pinlet.ini");
+inline constexpr SettingsKeys allKeys = SettingsKeys::fromInt(0x7F);
 
 // Each key on its own: a missing or malformed value gives that key's default.
 NoteSettings read(const IniDocument &document);
-// Writes the seven keys, in the order top, left, text, width, colorF, colorM, height.
-void write(IniDocument &document, const NoteSettings &settings);
+// Writes the keys given (all seven unless told), in the order top, left, text, width, colorF,
+// colorM, height. A key whose line already says that value, as the note would write it, is left
+// alone; the result is the keys whose lines changed.
+SettingsKeys write(IniDocument &document, const NoteSettings &settings,
+                   SettingsKeys keys = allKeys);
+// The keys whose values differ.
+SettingsKeys differences(const NoteSettings &a, const NoteSettings &b);
+// a with the keys given taken from b.
+NoteSettings withKeys(NoteSettings a, const NoteSettings &b, SettingsKeys keys);
 } // namespace NoteSettingsFile

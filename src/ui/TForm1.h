@@ -17,6 +17,9 @@ class KeyState;
 class MonochromeEffect;
 class NoteEdit;
 class QAction;
+class QThread;
+struct SettingsStored;
+class QFileSystemWatcher;
 class QMenu;
 class QMouseEvent;
 class QTimer;
@@ -138,7 +141,17 @@ private:
     void createPopupMenu();
     void connectMouseGestures();
     void showToolWindow(QWidget *window);
-    bool saveSettings(const NoteSettings &settings);
+    bool saveSettings(const NoteSettings &settings, QString *error = nullptr);
+    // The settings file changed on disk: an idle note takes what it holds now.
+    void watchSettingsFile();
+    void settingsFileChanged();
+    // Shows the values of the keys given, as a read at the start would.
+    void takeSettings(const NoteSettings &settings, SettingsKeys keys);
+    static QString fileStamp(const QString &path);
+    // What a save leaves the note with: the file's values it did not change, and what it holds.
+    void finishSave(const SettingsStored &stored, const NoteSettings &mine);
+    void saveInBackground(const NoteSettings &mine);
+    void finishBackgroundSave(); // waits for the autosave running off the event loop, if any
 
     QString m_settingsPath;
     QString m_settingsShownAs;
@@ -165,10 +178,25 @@ private:
     // which would act twice on one press.
     bool m_desktopShortcutsBound = false;
     QTimer *m_autosaveTimer;
-    // What the settings file holds as far as this run knows: read at the first show, then
-    // whatever was last saved.
+    // What the note showed when it last read or wrote the settings file (the file's values put
+    // into range): anything else the note shows is unsaved.
     std::optional<NoteSettings> m_savedSettings;
-    // The place the settings file held at the first show.
+    // What the settings file held when this run last read or wrote it; nothing while the run has
+    // not been able to read it.
+    std::optional<NoteSettings> m_fileHeld;
+    QFileSystemWatcher *m_settingsWatcher = nullptr;
+    QTimer *m_settingsChangedTimer = nullptr; // gathers the several events of one change
+    std::optional<QString> m_fileSeen;        // the file as the note last read or wrote it
+    // The autosave running off the event loop: its thread (joined when it goes), what it saves
+    // and what it found.
+    struct ThreadJoiner {
+        void operator()(QThread *thread) const;
+    };
+    std::unique_ptr<QThread, ThreadJoiner> m_saveThread;
+    std::shared_ptr<SettingsStored> m_backgroundStored;
+    NoteSettings m_backgroundMine;
+    quint64 m_saveRuns = 0; // tells a finished run from the one running now
+    // The place the settings file held when the note last took it from the file.
     QPoint m_storedPlace;
     bool m_firstShowRunning = false;
     // Where the window drag grabbed the note, relative to its top-left corner.

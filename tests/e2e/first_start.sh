@@ -47,6 +47,9 @@ rm "$dir/Pinlet.ini"
 check "the note starts again" e2e_start_note "$dir"
 rm -f "$dir/Pinlet.ini"
 mkdir "$dir/Pinlet.ini"
+# Something to write: a close with nothing to write ends the note wherever the file lies.
+xdotool windowmove "$E2E_NOTE" 150 150
+e2e_wait_for 5 e2e_output_is "150 150" e2e_place "$E2E_NOTE"
 e2e_close_window "$E2E_NOTE"
 e2e_wait_for 10 e2e_prints e2e_visible_window Pinlet "$E2E_PID"
 check "an error box shows" [ -n "$(e2e_visible_window Pinlet "$E2E_PID")" ]

@@ -2,7 +2,8 @@
 # Faults while the note saves, against the real program: a full disk on the autosave and on the
 # close, closes by several routes while the close's error box is open, then the space freed and
 # the close saving; a file-size limit; a folder that takes no new file while the file can be
-# written; and each close signal saving.
+# written; each close signal saving; an unchanged note on read-only media; a memo over the limit
+# of what a start reads.
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
 
@@ -13,6 +14,7 @@ cleanup() {
     for p in ${E2E_PIDS:-}; do kill -KILL "$p" 2>/dev/null; done
     for p in ${E2E_PIDS:-}; do e2e_wait_for 5 e2e_exited "$p"; done
     mountpoint -q "$disk" && umount -l "$disk"
+    mountpoint -q "$E2E_DIR/media" && umount -l "$E2E_DIR/media"
     [ -d "$E2E_DIR/readonly" ] && chmod 755 "$E2E_DIR/readonly"
     e2e_teardown
 }
@@ -99,6 +101,10 @@ if [ "$(id -u)" -eq 0 ] && mkdir -p "$disk" &&
     start "$dir" "${E2E_AS_USER[@]}"
     dd if=/dev/zero of="$disk/fill" bs=4096 >/dev/null 2>&1
     move_to 530 380
+    # A save writes only what changed: a longer memo is what needs the second page.
+    e2e_focus "$note"
+    xdotool key End
+    xdotool type 0123456789
     e2e_close_window "$note"
     check "read-only folder, full disk: the close fails with the error box" e2e_accept_message_box "$pid"
     check "read-only folder, full disk: the note is still shown" alive_and_shown
@@ -159,6 +165,67 @@ for sig in TERM HUP INT; do
     check_eq "SIG$sig saves its place" "$x 400" \
         "$(e2e_value "$dir/Pinlet.ini" form left) $(e2e_value "$dir/Pinlet.ini" form top)"
 done
+
+# --- Read-only media: a note with nothing to write closes without a box ----------------------------
+row_read_only_media() {
+    local media="$E2E_DIR/media" source="$E2E_DIR/media-source" logs="$E2E_DIR/media-logs"
+    if [ "$(id -u)" -ne 0 ]; then
+        e2e_log "SKIP: read-only media needs root to mount"
+        return
+    fi
+    e2e_copy_program "$source"
+    old_file "$source"
+    # The program's output goes through links to a folder that can be written.
+    mkdir -p "$logs" "$media"
+    ln -s "$logs/stdout.log" "$source/stdout.log"
+    ln -s "$logs/stderr.log" "$source/stderr.log"
+    if ! mount --bind "$source" "$media" || ! mount -o remount,bind,ro "$media"; then
+        check "read-only media: the folder is mounted read-only" false
+        return
+    fi
+    start "$media"
+    e2e_close_window "$note"
+    e2e_wait_for 10 e2e_exited "$pid"
+    check "read-only media: an unchanged note closes without a box" e2e_exited "$pid"
+    check_eq "read-only media: the file is as it was" "$old_content" "$(cat "$media/Pinlet.ini")"
+
+    # A note that did change something still says it cannot write, and stays.
+    start "$media"
+    move_to 540 390
+    e2e_close_window "$note"
+    check "read-only media: a changed note's close shows the error box" e2e_accept_message_box "$pid"
+    check "read-only media: and the note stays" alive_and_shown
+    kill -KILL "$pid"
+    e2e_wait_for 10 e2e_exited "$pid"
+    umount "$media"
+}
+
+# --- A memo the note would write past what a start reads ---------------------------------------
+# 36 MB of Latin-1 text ("café " over and over: not CP932 either), and one character Latin-1 has
+# not: the file would become 72 MB of UTF-16.
+row_memo_over_limit() {
+    local dir="$E2E_DIR/huge" size
+    e2e_copy_program "$dir"
+    { printf '[edit]\ntext='; yes "$(printf 'caf\351')" | tr '\n' ' ' | head -c 36000000; printf '\n'; } >"$dir/Pinlet.ini"
+    size=$(stat -c %s "$dir/Pinlet.ini")
+    start "$dir"
+    printf 'あ' | xclip -selection clipboard 2>/dev/null
+    e2e_focus "$note"
+    xdotool key End ctrl+v
+    silent_and_unchanged() { e2e_not e2e_prints box_of "$pid" && [ "$(stat -c %s "$dir/Pinlet.ini")" = "$size" ]; }
+    check "memo over the limit: the autosave writes nothing and says nothing" e2e_holds 4 silent_and_unchanged
+    e2e_close_window "$note"
+    check "memo over the limit: the close says so" e2e_accept_message_box "$pid"
+    check "memo over the limit: the note stays with the memo in it" alive_and_shown
+    check_eq "memo over the limit: the file is as it was" "$size" "$(stat -c %s "$dir/Pinlet.ini")"
+    # Shortened again (the paste undone): nothing left to write, and the close ends the note.
+    e2e_focus "$note"
+    xdotool key ctrl+z
+    e2e_close_window "$note"
+    e2e_wait_for 15 e2e_exited "$pid"
+    check "memo over the limit: once shortened, the close ends the note" e2e_exited "$pid"
+}
+
 
 # --- Steady typing, saved every two seconds --------------------------------------------------
 # A word every 1.2 s leaves the note never two seconds quiet; killed after seven seconds, it has
@@ -224,6 +291,8 @@ x_server_killed_under_a_typing_note() {
         "$(e2e_value "$dir/Pinlet.ini" edit text)"
 }
 
+row_read_only_media
+row_memo_over_limit
 steady_typing_then_killed
 x_server_killed_under_a_typing_note # takes the X server down: keep it last
 

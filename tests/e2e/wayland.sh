@@ -55,9 +55,9 @@ run() {
 note_dir="$E2E_DIR/note"
 e2e_copy_program "$note_dir"
 # A place off the right of weston's screen (1024 wide): where the platform could report the
-# window's place, the note would be pulled onto the screen and that place saved. No colours: the
-# close writes them.
-printf '[form]\ntop=300\nleft=1000\n[edit]\ntext=memo\n' >"$note_dir/Pinlet.ini"
+# window's place, the note would be pulled onto the screen and that place saved. A width out of
+# range: the close writes it back put into range (a close with nothing to write writes nothing).
+printf '[form]\ntop=300\nleft=1000\nwidth=5000\n[edit]\ntext=memo\n' >"$note_dir/Pinlet.ini"
 e2e_start "$note_dir"
 pid=$E2E_PID
 check "the information box is answered" e2e_wait_for 30 atspi press "$pid" OK
@@ -76,7 +76,7 @@ check "and shows it again" e2e_wait_for 10 shown "$pid"
 run --close
 check_eq "--close reaches the note" 0 "$RC"
 check "the note ends" e2e_wait_for 10 e2e_exited "$pid"
-check "it saved the settings file" grep -q '^colorF=' "$note_dir/Pinlet.ini"
+check_eq "it saved the settings file" 1000 "$(e2e_value "$note_dir/Pinlet.ini" form width)"
 check_eq "with its text" memo "$(e2e_value "$note_dir/Pinlet.ini" edit text)"
 check_eq "the stored place is kept" "1000 300" \
     "$(e2e_value "$note_dir/Pinlet.ini" form left) $(e2e_value "$note_dir/Pinlet.ini" form top)"

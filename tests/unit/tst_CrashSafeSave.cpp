@@ -1,8 +1,11 @@
 // A process killed while it saves the settings file never leaves a mix of two states, an
 // empty file or half a file behind.
+#include "FailDevice.h"
 #include "core/IniFile.h"
 #include "core/NoteSettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -42,6 +45,42 @@ private slots:
             lastState = s.top;
         }
         QVERIFY(lastState > 0);
+    }
+
+    // A write that fails at any byte of the new content, as a full disk or a quota fails it:
+    // every time the old file is whole, nothing else is left in the folder, and the save says
+    // that nothing was written.
+    void failingAtEveryByte()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Pinlet.ini"));
+        NoteSettings old;
+        old.text = QStringLiteral("the old memo");
+        IniDocument document;
+        NoteSettingsFile::write(document, old);
+        QVERIFY(IniFile::save(path, document));
+        const QByteArray oldBytes = document.toBytes();
+
+        NoteSettings next = old;
+        next.text = QStringLiteral("the new memo, longer than the old one");
+        next.left = 1234;
+        NoteSettingsFile::write(document, next);
+        const QByteArray newBytes = document.toBytes();
+        for (qint64 capacity = 0; capacity < newBytes.size(); ++capacity) {
+            const IniFile::Saved saved = IniFile::save(path, document, [&](QIODevice *file) {
+                return std::make_unique<FailDevice>(file, capacity);
+            });
+            QCOMPARE(saved.error, IniFile::SaveError::WriteFailed);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), oldBytes);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("Pinlet.ini")});
+        }
+        QVERIFY(IniFile::save(path, document, [&](QIODevice *file) {
+            return std::make_unique<FailDevice>(file, newBytes.size());
+        }));
+        QCOMPARE(NoteSettingsFile::read(*IniFile::load(path)), next);
     }
 };
 

@@ -200,12 +200,10 @@ private slots:
             << QByteArray("; \x83\x81\x83\x82\n[edit]\ntext=x\n") << QStringLiteral("memo 📌");
         QTest::newRow("Japanese into Latin-1")
             << QByteArray("; caf\xE9\xFF\n[edit]\ntext=x\n") << QStringLiteral("メモ");
-        // The only bytes that were not UTF-8 go with the value rewritten: what is left would read
-        // back as UTF-8, and the comment as other text.
-        QTest::newRow("Latin-1 whose other bytes read as UTF-8")
-            << QByteArray("; caf\xC3\xA9\n[edit]\ntext=\xFF\n") << QStringLiteral("x");
-        QTest::newRow("Shift-JIS whose other bytes read as UTF-8")
-            << QByteArray("; \xC3\xA9\n[edit]\ntext=\x83\x81\x83\x82\n") << QStringLiteral("x");
+        // The only line that made the file read as Latin-1 is rewritten: the comment left would
+        // then read as CP932, as other text.
+        QTest::newRow("the last line only Latin-1 reads is rewritten")
+            << QByteArray("; \x83\x81\n[edit]\ntext=\xFF\n") << QStringLiteral("x");
     }
     void aCharacterTheEncodingCannotHoldMakesItUtf16()
     {
@@ -220,6 +218,53 @@ private slots:
         QCOMPARE(int(reread.encoding()), int(IniDocument::Encoding::Utf16LE));
         QCOMPARE(reread.value("edit", "text"), std::optional<QString>(text));
         QCOMPARE(reread.lines().first(), comment);
+    }
+
+    // Each line is decoded on its own: one stray byte never changes how the others read, and the
+    // lines not written stay byte for byte.
+    void decodingPerLine_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("newMemo");
+        QTest::addColumn<QByteArray>("written");
+        const auto sjis = [](const QString &text) {
+            return QStringEncoder("windows-31j")(text).operator QByteArray();
+        };
+        QTest::newRow("a stray Latin-1 byte in a comment, a UTF-8 memo")
+            << QByteArray("; r\xE9sum\xE9\n[edit]\ntext=") +
+                   QStringLiteral("会議は月曜 café\n").toUtf8()
+            << QStringLiteral("会議は月曜 café") << QStringLiteral("火曜 ü")
+            << QByteArray("; r\xE9sum\xE9\n[edit]\ntext=") + QStringLiteral("火曜 ü\n").toUtf8();
+        QTest::newRow("a Shift-JIS comment, a UTF-8 memo")
+            << sjis(QStringLiteral("; メモ帳\n")) + QStringLiteral("[edit]\ntext=会議\n").toUtf8()
+            << QStringLiteral("会議") << QStringLiteral("新しいメモ")
+            << sjis(QStringLiteral("; メモ帳\n")) +
+                   QStringLiteral("[edit]\ntext=新しいメモ\n").toUtf8();
+        QTest::newRow("a Shift-JIS file stays Shift-JIS")
+            << sjis(QStringLiteral("; メモ帳\n[edit]\ntext=買い物\n")) << QStringLiteral("買い物")
+            << QStringLiteral("新しいメモ")
+            << sjis(QStringLiteral("; メモ帳\n[edit]\ntext=新しいメモ\n"));
+        QTest::newRow("a Latin-1 memo in a UTF-8 file")
+            << QByteArray("; \xC3\xA9t\xC3\xA9\n[edit]\ntext=caf\xE9\n") << QStringLiteral("café")
+            << QStringLiteral("naïve")
+            << QByteArray("; \xC3\xA9t\xC3\xA9\n[edit]\ntext=") +
+                   QStringLiteral("naïve\n").toUtf8();
+    }
+    void decodingPerLine()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, memo);
+        QFETCH(QString, newMemo);
+        QFETCH(QByteArray, written);
+        IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(doc.value("edit", "text"), std::optional<QString>(memo));
+        doc.setValue("edit", "text", memo);
+        QCOMPARE(doc.toBytes(), file); // the same memo: the same bytes
+        doc.setValue("edit", "text", newMemo);
+        QCOMPARE(doc.toBytes(), written);
+        QCOMPARE(IniDocument::fromBytes(written).value("edit", "text"),
+                 std::optional<QString>(newMemo));
     }
 
     void notUtf8StillGivesNumbers()

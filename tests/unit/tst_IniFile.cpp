@@ -1,3 +1,4 @@
+#include "FailDevice.h"
 #include "core/IniFile.h"
 
 #include <QDir>
@@ -11,7 +12,11 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
+
+Q_DECLARE_METATYPE(IniFile::SaveError)
+Q_DECLARE_METATYPE(IniFile::LoadError)
 
 namespace
 {
@@ -112,11 +117,12 @@ private slots:
         rlimit limited = previous;
         limited.rlim_cur = 512;
         QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
-        const bool saved = IniFile::save(path, documentWith(QString(newSize, u'x')));
+        const IniFile::Saved saved = IniFile::save(path, documentWith(QString(newSize, u'x')));
         setrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, previousHandler);
 
-        QVERIFY(!saved);
+        QCOMPARE(saved.error, IniFile::SaveError::WriteFailed);
+        QVERIFY(!saved.errorString.isEmpty());
         QCOMPARE(readAll(path), old);
         QCOMPARE(QDir(dir().path()).entryList(QDir::Files), QStringList{"Pinlet.ini"});
 #else
@@ -129,11 +135,12 @@ private slots:
         // A folder in the file's place cannot be written over, even by root.
         const QString path = dir().filePath("Pinlet.ini");
         QVERIFY(QDir(dir().path()).mkdir("Pinlet.ini"));
-        QVERIFY(!IniFile::save(path, documentWith("1")));
+        QCOMPARE(IniFile::save(path, documentWith("1")).error, IniFile::SaveError::NotARegularFile);
         QVERIFY(QFileInfo(path).isDir());
 
         // A folder that does not exist.
-        QVERIFY(!IniFile::save(dir().filePath("no/such/folder/a.ini"), documentWith("1")));
+        QCOMPARE(IniFile::save(dir().filePath("no/such/folder/a.ini"), documentWith("1")).error,
+                 IniFile::SaveError::CannotCreate);
 
 #ifdef Q_OS_UNIX
         // Behind a link, a FIFO (as a device node would) stays what it is: renaming a file over
@@ -148,7 +155,152 @@ private slots:
 #endif
     }
 
+    // A full disk met at every byte of the new file: nothing is written, the old file stays whole
+    // and no temporary file is left behind.
+    void aFailedWriteLeavesTheOldFile_data()
+    {
+        QTest::addColumn<qint64>("capacity");
+        QTest::newRow("nothing fits") << qint64(0);
+        QTest::newRow("one byte fits") << qint64(1);
+        QTest::newRow("half fits") << qint64(newFile().size() / 2);
+        QTest::newRow("all but the last byte fit") << qint64(newFile().size() - 1);
+    }
+    void aFailedWriteLeavesTheOldFile()
+    {
+        QFETCH(qint64, capacity);
+        const QString path = dir().filePath("Pinlet.ini");
+        const QByteArray old = "[form]\ntop=1\n";
+        writeAll(path, old);
+        FailDevice *device = nullptr;
+        const IniFile::Saved saved = IniFile::saveBytes(path, newFile(), [&](QIODevice *file) {
+            auto failing = std::make_unique<FailDevice>(file, capacity);
+            device = failing.get();
+            return failing;
+        });
+        QCOMPARE(saved.error, IniFile::SaveError::WriteFailed);
+        QVERIFY(saved.errorString.contains("No space left"));
+        QVERIFY(device && device->failures() > 0);
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(QDir(dir().path()).entryList(QDir::Files), QStringList{"Pinlet.ini"});
+    }
+
+    void aWriteThatFitsIsSaved()
+    {
+        const QString path = dir().filePath("Pinlet.ini");
+        writeAll(path, "[form]\ntop=1\n");
+        const IniFile::Saved saved = IniFile::saveBytes(path, newFile(), [](QIODevice *file) {
+            return std::make_unique<FailDevice>(file, newFile().size());
+        });
+        QVERIFY(saved);
+        QCOMPARE(readAll(path), newFile());
+    }
+
+    // Written in place (a folder that takes no new file): a failure says whether the old content
+    // is back, which it is whenever it fits where it stood.
+    void inPlaceWriteSaysWhatIsLeft_data()
+    {
+        QTest::addColumn<qint64>("capacity");
+        QTest::addColumn<IniFile::SaveError>("error");
+        QTest::addColumn<bool>("oldContentBack");
+        const qint64 oldSize = oldInPlace().size();
+        QTest::newRow("fits") << qint64(newFile().size()) << IniFile::SaveError::None << false;
+        QTest::newRow("the old content fits") << oldSize << IniFile::SaveError::WriteFailed << true;
+        // The put-back fails too; what the file holds then is not known, only that it says so.
+        QTest::newRow("not even the old content fits")
+            << oldSize - 1 << IniFile::SaveError::NotPutBack << false;
+    }
+    void inPlaceWriteSaysWhatIsLeft()
+    {
+        QFETCH(qint64, capacity);
+        QFETCH(IniFile::SaveError, error);
+        QFETCH(bool, oldContentBack);
+        const QString path = dir().filePath("Pinlet.ini");
+        writeAll(path, oldInPlace());
+        const IniFile::Saved saved = IniFile::writeInPlace(path, newFile(), [&](QIODevice *file) {
+            return std::make_unique<FailDevice>(file, capacity);
+        });
+        QCOMPARE(saved.error, error);
+        if (error == IniFile::SaveError::None)
+            QCOMPARE(readAll(path), newFile());
+        else if (error == IniFile::SaveError::WriteFailed)
+            QCOMPARE(readAll(path), oldInPlace());
+        QCOMPARE(error == IniFile::SaveError::WriteFailed, oldContentBack);
+    }
+
+    // What a save may write, a start reads back: a file past the limit is refused, not written.
+    void aFileTooLargeIsNotWritten()
+    {
+        const QString path = dir().filePath("Pinlet.ini");
+        writeAll(path, "[edit]\ntext=old\n");
+        const IniFile::Saved saved =
+            IniFile::saveBytes(path, QByteArray(qsizetype(IniFile::kMaxBytes + 1), 'x'));
+        QCOMPARE(saved.error, IniFile::SaveError::TooLarge);
+        QCOMPARE(readAll(path), QByteArray("[edit]\ntext=old\n"));
+        // Right at the limit it is written, and read back.
+        QVERIFY(IniFile::saveBytes(path, QByteArray(qsizetype(IniFile::kMaxBytes), 'x')));
+        QVERIFY(IniFile::load(path));
+    }
+
+    void unreadableFilesSayWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<IniFile::LoadError>("error");
+        QTest::newRow("folder") << "folder" << IniFile::LoadError::NotARegularFile;
+        QTest::newRow("too large") << "large" << IniFile::LoadError::TooLarge;
+    }
+    void unreadableFilesSayWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(IniFile::LoadError, error);
+        const QString path = dir().filePath("Pinlet.ini");
+        if (kind == "folder") {
+            QVERIFY(QDir(dir().path()).mkdir("Pinlet.ini"));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(IniFile::kMaxBytes + 1));
+        }
+        const IniFile::Loaded loaded = IniFile::read(path);
+        QVERIFY(!loaded.document);
+        QCOMPARE(loaded.error, error);
+        QVERIFY(!loaded.errorString.isEmpty());
+    }
+
+    // Too little memory to read the file: it counts as unread (never written over), not as an
+    // empty file that a save would fill with the note's values alone.
+    void outOfMemoryIsUnreadNotEmpty()
+    {
+#if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__)
+        const QString path = dir().filePath("Pinlet.ini");
+        writeAll(path, "[edit]\ntext=" + QByteArray(16 * 1024 * 1024, 'x') + "\n");
+        QFile statm("/proc/self/statm");
+        QVERIFY(statm.open(QIODevice::ReadOnly));
+        const rlim_t inUse =
+            statm.readAll().split(' ').first().toULongLong() * rlim_t(getpagesize());
+        rlimit previous{};
+        QVERIFY(getrlimit(RLIMIT_AS, &previous) == 0);
+        rlimit limited = previous;
+        limited.rlim_cur = inUse + 8 * 1024 * 1024; // room for less than the file
+        QVERIFY(setrlimit(RLIMIT_AS, &limited) == 0);
+        const IniFile::Loaded loaded = IniFile::read(path);
+        setrlimit(RLIMIT_AS, &previous);
+        QVERIFY(!loaded.document);
+        QCOMPARE(loaded.error, IniFile::LoadError::OutOfMemory);
+#else
+        QSKIP("needs an address-space limit that the sanitizer's shadow memory does not exceed");
+#endif
+    }
+
 private:
+    static QByteArray newFile()
+    {
+        return "; kept\n[form]\ntop=2\nleft=3\n[edit]\ntext=the new memo, longer than before\n";
+    }
+    static QByteArray oldInPlace()
+    {
+        return "[form]\ntop=1\n[edit]\ntext=old\n";
+    }
+
     QTemporaryDir &dir()
     {
         return *m_folder;

@@ -1,8 +1,14 @@
 #include "core/NoteSettings.h"
+#include "core/SettingsMerge.h"
+#include "core/SettingsStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(NoteSettings)
+Q_DECLARE_METATYPE(SettingsKeys)
 
 class tst_NoteSettings : public QObject
 {
@@ -89,6 +95,112 @@ private slots:
         IniDocument doc;
         NoteSettingsFile::write(doc, s);
         QCOMPARE(NoteSettingsFile::read(IniDocument::fromBytes(doc.toBytes())), s);
+    }
+
+    // What a save writes into a file that others change too: only what the note changed since it
+    // last read or wrote the file; a memo changed on both sides is kept aside first.
+    void mergeRule_data()
+    {
+        QTest::addColumn<bool>("fileRead");
+        QTest::addColumn<NoteSettings>("fileBase");
+        QTest::addColumn<NoteSettings>("noteBase");
+        QTest::addColumn<NoteSettings>("mine");
+        QTest::addColumn<NoteSettings>("disk");
+        QTest::addColumn<SettingsKeys>("written");
+        QTest::addColumn<SettingsKeys>("taken");
+        QTest::addColumn<bool>("conflict");
+
+        NoteSettings a;
+        a.text = QStringLiteral("memo A");
+        const auto with = [](NoteSettings s, auto change) {
+            change(s);
+            return s;
+        };
+        const NoteSettings textB = with(a, [](NoteSettings &s) { s.text = QStringLiteral("B"); });
+        const NoteSettings textC = with(a, [](NoteSettings &s) { s.text = QStringLiteral("C"); });
+        const NoteSettings moved = with(a, [](NoteSettings &s) { s.left = 500; });
+        const NoteSettings movedElsewhere = with(a, [](NoteSettings &s) { s.left = 40; });
+        const NoteSettings none;
+        using K = SettingsKey;
+
+        QTest::newRow("nothing changed")
+            << true << a << a << a << a << SettingsKeys() << SettingsKeys() << false;
+        QTest::newRow("edited on disk, the note moved")
+            << true << a << a << moved << textB << SettingsKeys(K::Left) << SettingsKeys(K::Text)
+            << false;
+        QTest::newRow("edited on disk, the note idle")
+            << true << a << a << a << textB << SettingsKeys() << SettingsKeys(K::Text) << false;
+        QTest::newRow("memo changed on both sides")
+            << true << a << a << textC << textB << SettingsKeys(K::Text) << SettingsKeys() << true;
+        QTest::newRow("the same memo typed on both sides")
+            << true << a << a << textB << textB << SettingsKeys() << SettingsKeys() << false;
+        QTest::newRow("moved on both sides: the note's place wins")
+            << true << a << a << moved << movedElsewhere << SettingsKeys(K::Left) << SettingsKeys()
+            << false;
+        QTest::newRow("unread, nothing changed: nothing written")
+            << false << none << none << none << textB << SettingsKeys() << SettingsKeys(K::Text)
+            << false;
+        QTest::newRow("unread, moved: only the place")
+            << false << none << none << with(none, [](NoteSettings &s) { s.left = 500; }) << a
+            << SettingsKeys(K::Left) << SettingsKeys(K::Text) << false;
+        QTest::newRow("unread, typed: the stored memo kept aside")
+            << false << none << none << textC << textB << SettingsKeys(K::Text) << SettingsKeys()
+            << true;
+        const NoteSettings wide = with(a, [](NoteSettings &s) { s.width = 5000; });
+        const NoteSettings inRange = with(a, [](NoteSettings &s) { s.width = 1000; });
+        QTest::newRow("a value put into range is written back")
+            << true << wide << inRange << inRange << wide << SettingsKeys(K::Width)
+            << SettingsKeys() << false;
+        QTest::newRow("unless it was changed on disk meanwhile")
+            << true << wide << inRange << inRange << with(a, [](NoteSettings &s) { s.width = 300; })
+            << SettingsKeys() << SettingsKeys(K::Width) << false;
+    }
+    void mergeRule()
+    {
+        QFETCH(bool, fileRead);
+        QFETCH(NoteSettings, fileBase);
+        QFETCH(NoteSettings, noteBase);
+        QFETCH(NoteSettings, mine);
+        QFETCH(NoteSettings, disk);
+        QFETCH(SettingsKeys, written);
+        QFETCH(SettingsKeys, taken);
+        QFETCH(bool, conflict);
+        const SettingsBase base{fileRead ? std::optional(fileBase) : std::nullopt, noteBase};
+        const SettingsMerge merge = mergeSettings(base, mine, disk);
+        QCOMPARE(merge.written, written);
+        QCOMPARE(merge.taken, taken);
+        QCOMPARE(merge.textConflict, conflict);
+        QCOMPARE(merge.result, NoteSettingsFile::withKeys(disk, mine, written));
+    }
+
+    void writesOnlyWhatChanged()
+    {
+        const QByteArray file = "[form]\ntop=100\nleft= 100 \n[edit]\ntext=\"  memo  \"\n";
+        IniDocument doc = IniDocument::fromBytes(file);
+        NoteSettings s = NoteSettingsFile::read(doc);
+        QCOMPARE(NoteSettingsFile::write(doc, s,
+                                         SettingsKey::Top | SettingsKey::Left | SettingsKey::Text),
+                 SettingsKeys()); // each line already reads as its value
+        QCOMPARE(doc.toBytes(), file);
+        s.top = 7;
+        QCOMPARE(NoteSettingsFile::write(doc, s), SettingsKeys(SettingsKey::Top) |
+                                                      SettingsKey::Width | SettingsKey::ColorF |
+                                                      SettingsKey::ColorM | SettingsKey::Height);
+    }
+
+    void conflictCopiesSayWhatTheyAre()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Pinlet.ini"));
+        const QDateTime when(QDate(2026, 12, 13), QTime(10, 15, 0));
+        const QString first = conflictCopyPath(file, when);
+        QCOMPARE(first, dir.filePath(QStringLiteral("Pinlet (conflict 2026-12-13 101500).ini")));
+        QFile made(first);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        // A second conflict in the same second never takes the first one's place.
+        QCOMPARE(conflictCopyPath(file, when),
+                 dir.filePath(QStringLiteral("Pinlet (conflict 2026-12-13 101500 2).ini")));
     }
 
     void hexIsWrittenBackInDecimal()

@@ -142,6 +142,62 @@ private slots:
         QVERIFY(Form1->isVisible());
     }
 
+private:
+    // The file changed on disk, replaced by a rename as editors and sync tools do it.
+    void replaceOnDisk(const QByteArray &content)
+    {
+        const QString next = m_windows->folder() + QStringLiteral("/next.tmp");
+        QFile f(next);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        QVERIFY(QFile::remove(m_windows->settingsPath()) ||
+                !QFile::exists(m_windows->settingsPath()));
+        QVERIFY(QFile::rename(next, m_windows->settingsPath()));
+    }
+
+private slots:
+    void anIdleNoteTakesAChangeOnDisk()
+    {
+        replaceOnDisk("[form]\nleft=321\n[edit]\ntext=from the other machine\ncolorF=-16776961\n");
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("from the other machine"),
+                                  1500);
+        QCOMPARE(Form1->x(), 321);
+        QCOMPARE(note.colorF, -16776961);
+        // Taken, not changed by the note: nothing is written back.
+        QSignalSpy saves(Form1, &TForm1::settingsSaved);
+        replaceOnDisk("[form]\nleft=322\n[edit]\ntext=and again\n");
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("and again"), 1500);
+        QTest::qWait(2300);
+        QCOMPARE(saves.size(), 0);
+    }
+
+    void aChangeOnDiskIsMergedWithTheNotesOwn()
+    {
+        Form1->move(150, Form1->y()); // unsaved: the next autosave writes it
+        replaceOnDisk("; edited by hand\n[edit]\ntext=edited by hand\n");
+        QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, "form", "left"), std::optional<QString>("150"),
+                                  4000);
+        QCOMPARE(stored(*m_windows, "edit", "text"), std::optional<QString>("edited by hand"));
+        QVERIFY(m_windows->settings().startsWith("; edited by hand\n"));
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("edited by hand"));
+    }
+
+    void aMemoChangedOnBothSidesKeepsBoth()
+    {
+        Form1->Edit1->setText(QStringLiteral("typed in the note"));
+        replaceOnDisk("[edit]\ntext=typed on the other machine\n");
+        QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, "edit", "text"),
+                                  std::optional<QString>("typed in the note"), 4000);
+        const QStringList copies =
+            QDir(m_windows->folder()).entryList({QStringLiteral("Pinlet (conflict *).ini")});
+        QCOMPARE(copies.size(), 1);
+        QFile copy(QDir(m_windows->folder()).filePath(copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("[edit]\ntext=typed on the other machine\n"));
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("typed in the note"));
+    }
+
     void hugePasteIsSavedAndReadBackWhole()
     {
         const QString text = QString(10 * 1024 * 1024, u'x') + QStringLiteral("終");

@@ -110,16 +110,20 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("height");
-        QTest::newRow("5") << "5" << 10 << 13;
-        QTest::newRow("500") << "500" << 100 << 130;
-        QTest::newRow("95") << "95" << 95 << 123;
-        QTest::newRow("not a number") << "big" << 15 << 20;
+        QTest::addColumn<QString>("written");
+        QTest::newRow("5") << "5" << 10 << 13 << "10";
+        QTest::newRow("500") << "500" << 100 << 130 << "100";
+        QTest::newRow("95") << "95" << 95 << 123 << "95";
+        // Not a number: the note shows the default, and the file keeps what the user wrote, as
+        // the note did not change it.
+        QTest::newRow("not a number") << "big" << 15 << 20 << "big";
     }
     void textSizeIsClampedAndWrittenBack()
     {
         QFETCH(QString, stored);
         QFETCH(int, size);
         QFETCH(int, height);
+        QFETCH(QString, written);
         PinletWindows w;
         w.writeSettings("[edit]\nheight=" + stored.toUtf8() + "\n");
         QVERIFY(w.showFirstTime());
@@ -127,7 +131,7 @@ private slots:
         QCOMPARE(Form1->height(), height);
         QVERIFY(Form1->close());
         QCOMPARE(IniDocument::fromBytes(w.settings()).value("edit", "height"),
-                 std::optional<QString>(QString::number(size)));
+                 std::optional<QString>(written));
     }
 
     void storedPlaceOffTheDesktopIsPulledBack_data()
@@ -247,18 +251,15 @@ private slots:
         QSignalSpy closed(Form1, &TForm1::noteClosed);
         QVERIFY(Form1->close());
         QCOMPARE(closed.size(), 1);
+        // Only what the note changed is written; what the file leaves out keeps its default.
         QCOMPARE(QString::fromUtf8(w.settings()), QStringLiteral("; mine\n"
                                                                  "[form]\n"
                                                                  "left=70\n"
                                                                  "top=80\n"
-                                                                 "width=200\n"
                                                                  "[other]\n"
                                                                  "keep=yes\n"
                                                                  "[edit]\n"
-                                                                 "text=\"  typed \"here\"  \"\n"
-                                                                 "colorF=-256\n"
-                                                                 "colorM=-16777216\n"
-                                                                 "height=15\n"));
+                                                                 "text=\"  typed \"here\"  \"\n"));
     }
 
     void aSecondCloseDuringTheErrorBoxKeepsTheNote()
@@ -266,6 +267,7 @@ private slots:
         PinletWindows w;
         QVERIFY(w.showFirstTime());
         QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
+        Form1->move(60, 70); // something to write
         QSignalSpy closed(Form1, &TForm1::noteClosed);
         // The window manager's close, as its close button sends it; then SIGTERM or Ctrl+Alt+X
         // while that close waits in its error box.
@@ -293,8 +295,13 @@ private slots:
         QCOMPARE(w.boxes.texts, (QStringList{path + QStringLiteral(" を読み込めません."),
                                              QStringLiteral("Pinlet フォームに色を適用します")}));
         QCOMPARE(Form1->Edit1->text(), QStringLiteral("文字テスト"));
+        // Nothing typed: nothing to write, and the close ends the note without a box.
+        Form1->Edit1->setText(QStringLiteral("typed"));
         QVERIFY(!Form1->close());
-        QCOMPARE(w.boxes.texts.last(), path + QStringLiteral(" に書き込めません."));
+        QVERIFY(w.boxes.texts.last().startsWith(path + QStringLiteral(" に書き込めません\n")));
+        QVERIFY(QFileInfo(w.settingsPath()).isDir());
+        Form1->Edit1->setText(QStringLiteral("文字テスト"));
+        QVERIFY(Form1->close());
         QVERIFY(QFileInfo(w.settingsPath()).isDir());
     }
 
@@ -321,12 +328,14 @@ private slots:
         PinletWindows w;
         QVERIFY(w.showFirstTime());
         QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
+        Form1->move(60, 70);
         QSignalSpy closed(Form1, &TForm1::noteClosed);
         QVERIFY(!Form1->close());
         QCOMPARE(closed.size(), 0);
         QVERIFY(Form1->isVisible());
-        QCOMPARE(w.boxes.texts.last(),
-                 QDir::toNativeSeparators(w.settingsPath()) + QStringLiteral(" に書き込めません."));
+        // The message names the reason on its second line.
+        QVERIFY(w.boxes.texts.last().startsWith(QDir::toNativeSeparators(w.settingsPath()) +
+                                                QStringLiteral(" に書き込めません\n")));
         // A later close tries again, and succeeds once the file can be written.
         QVERIFY(QDir(w.folder()).rmdir(QStringLiteral("Pinlet.ini")));
         QVERIFY(Form1->close());

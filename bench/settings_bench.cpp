@@ -1,0 +1,79 @@
+// The cost of a hostile settings file: 64 MiB of short lines after the note's own keys. Prints
+// how long reading it takes (what a start spends on it), how long a save of one changed value
+// takes (what freezes the note), and the peak memory of the process, against the file's size.
+//   settings_bench [LINE]    LINE: the short line repeated (default "x", two bytes with its break)
+#include "core/IniFile.h"
+#include "core/NoteSettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace
+{
+
+long peakKib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray line = (argc > 1 ? QByteArray(argv[1]) : QByteArray("x")) + '\n';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pinlet.ini"));
+    {
+        // Written a megabyte at a time, so that making it costs no memory worth counting.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        const QByteArray head = "[form]\nleft=100\ntop=100\n[edit]\ntext=memo\n";
+        file.write(head);
+        QByteArray chunk;
+        while (chunk.size() + line.size() <= 1024 * 1024)
+            chunk += line;
+        const qint64 size = 64 * 1024 * 1024 - 4096;
+        while (file.size() + chunk.size() <= size)
+            file.write(chunk);
+    }
+    const qint64 fileSize = QFile(path).size();
+    const long baseKib = peakKib();
+
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<IniDocument> document = IniFile::load(path);
+    if (!document)
+        return 2;
+    NoteSettings settings = NoteSettingsFile::read(*document);
+    const qint64 readMs = timer.elapsed();
+    document.reset();
+
+    // A save as the note makes it: the file read again, one value changed, written whole.
+    timer.restart();
+    std::optional<IniDocument> again = IniFile::load(path);
+    if (!again)
+        return 3;
+    settings.left += 1;
+    NoteSettingsFile::write(*again, settings);
+    if (!IniFile::save(path, *again))
+        return 4;
+    const qint64 saveMs = timer.elapsed();
+
+    std::printf("file %.1f MiB of \"%s\\n\" lines\n", double(fileSize) / 1048576.0,
+                line.chopped(1).constData());
+    std::printf("read  %lld ms\n", static_cast<long long>(readMs));
+    std::printf("save  %lld ms\n", static_cast<long long>(saveMs));
+    std::printf("peak  %.0f MiB over the %.0f MiB the process held before (%.1f x the file)\n",
+                double(peakKib() - baseKib) / 1024.0, double(baseKib) / 1024.0,
+                double(peakKib() - baseKib) * 1024.0 / double(fileSize));
+    return 0;
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The cost of a hostile settings file: 64 MiB of two-byte lines after the note's own keys. Runs the
+# real note on it in Xvfb with openbox and prints the time from exec to the note's window, the
+# peak memory of the process once started, and how long the autosave after a move takes (the
+# note does not answer meanwhile); then the same file through the reader and writer alone
+# (bench/settings_bench).
+#   bench/settings_file.sh          builds build-bench as bench/run.sh does
+#   PINLET_BINARY=... SETTINGS_BENCH=... bench/settings_file.sh    measures those builds instead
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${PINLET_BINARY:-}" ]; then
+    scripts/install-deps.sh --test
+    cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINLET_TESTS=OFF -DPINLET_BENCH=ON >/dev/null
+    cmake --build build-bench >/dev/null
+    export PINLET_BINARY=$PWD/build-bench/Pinlet
+    SETTINGS_BENCH=$PWD/build-bench/bench/settings_bench
+fi
+source tests/e2e/lib.sh
+e2e_setup
+
+now_ms() { echo $((${EPOCHREALTIME//[!0-9]/} / 1000)); }
+note_mapped() { e2e_prints xdotool search --onlyvisible --pid "$1" --name '^Form1$'; }
+
+folder="$E2E_DIR/hostile"
+e2e_copy_program "$folder"
+{
+    printf '[form]\nleft=100\ntop=100\n[edit]\ntext=memo\n'
+    head -c $((64 * 1024 * 1024 - 4096)) < <(yes x)
+} >"$folder/Pinlet.ini"
+
+t0=$(now_ms)
+e2e_start "$folder"
+pid=$E2E_PID
+# The information box comes first; the note's window is mapped once the file has been read.
+e2e_wait_for 120 e2e_prints e2e_visible_window Pinlet "$pid"
+t1=$(now_ms)
+e2e_accept_information_box "$pid"
+e2e_wait_for 30 note_mapped "$pid"
+note=$(e2e_windows Form1 "$pid" | head -1)
+peak_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+
+# The autosave runs two seconds after the move. Meanwhile the note is asked for its X selection
+# over and over: the longest wait for its answer is how long it did not answer.
+e2e_focus "$note"
+xdotool key ctrl+a
+xdotool windowmove "$note" 300 200
+t2=$(now_ms)
+longest=0
+until [ "$(e2e_value "$folder/Pinlet.ini" form left)" = 300 ]; do
+    a=$(now_ms)
+    xclip -o -selection primary >/dev/null 2>&1 || true
+    b=$(now_ms)
+    ((b - a > longest)) && longest=$((b - a))
+    (((b - t2) < 120000)) || break
+done
+t3=$(now_ms)
+kill -KILL "$pid"
+
+printf 'file     %d MiB of two-byte lines\n' $(($(stat -c %s "$folder/Pinlet.ini") / 1048576))
+printf 'start    %d ms to the first box\n' $((t1 - t0))
+printf 'peak     %d MiB resident\n' $((peak_kib / 1024))
+printf 'save     %d ms from the autosave to the file written; the note answered within %d ms\n' \
+    $((t3 - t2 - 2000)) "$longest"
+if [ -n "${SETTINGS_BENCH:-}" ]; then
+    echo "reader and writer alone:"
+    "$SETTINGS_BENCH"
+fi
+e2e_teardown

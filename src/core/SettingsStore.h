@@ -1,0 +1,43 @@
+#pragma once
+
+#include "IniFile.h"
+#include "SettingsMerge.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// One save of the note's values into the settings file as it is on disk now: read it again,
+// merge (see SettingsMerge), keep the other memo aside on a conflict, write what changed. It
+// touches nothing but the file, so it may run off the event loop.
+struct SettingsStored {
+    enum class Error {
+        None,
+        Folder,       // the file's folder could not be made: nothing written
+        Unreadable,   // the file is there but cannot be read: it is never written over
+        ConflictCopy, // the other memo could not be kept aside: nothing written
+        Save,         // see saved
+    };
+    Error error = Error::None;
+    QString errorString;
+    IniFile::Saved saved;
+    SettingsMerge merge;
+    bool written = false; // the file was written (a save that changes nothing writes nothing)
+    std::optional<NoteSettings> fileHeld; // what the file holds now, as far as known
+    QString conflictCopy;                 // where the other memo was kept, if anywhere
+
+    explicit operator bool() const { return error == Error::None; }
+};
+
+// Makes the folder a settings file at `path` goes into, or says which folder it could not make.
+using SettingsFolderMaker = std::function<bool(const QString &path, QString *error)>;
+
+// makeFolder, when given, runs before anything is written.
+SettingsStored storeSettings(const QString &path, const SettingsBase &base,
+                             const NoteSettings &mine, const SettingsFolderMaker &makeFolder = {},
+                             const QDateTime &now = QDateTime::currentDateTime());
+
+// Where the file as it stood goes before the note's memo replaces someone else's: beside it,
+// under a name that says what it is, "Pinlet (conflict 2026-12-13 101500).ini".
+QString conflictCopyPath(const QString &file, const QDateTime &now);
