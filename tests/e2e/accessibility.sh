@@ -8,18 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 e2e_setup || exit 1
 
 # A session bus of our own; the accessibility bus and its registry are started on demand by it.
-e2e_session_bus() {
-    dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$E2E_DIR/bus" || return 1
-    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_DIR/bus")
-    export DBUS_SESSION_BUS_ADDRESS
-    # The accessibility bus and its registry end with it.
-    E2E_PIDS="${E2E_PIDS:-} $(sed -n 2p "$E2E_DIR/bus")"
-}
-e2e_session_bus || { e2e_log "no session bus"; exit 1; }
-# What a desktop does when the user turns a screen reader on: programs see it and register.
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
-    variant:boolean:true >/dev/null || { e2e_log "no accessibility bus"; exit 1; }
+e2e_session_bus --system-services || exit 1
+e2e_screen_reader_on || exit 1
 
 E2E_NOTE_DIR="$E2E_DIR/note"
 e2e_copy_program "$E2E_NOTE_DIR"

@@ -27,11 +27,7 @@ Layout=
 [GroupOrder]
 0=Default
 PROFILE
-dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$E2E_DIR/bus" ||
-    { e2e_log "no session bus"; exit 1; }
-DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_DIR/bus")
-export DBUS_SESSION_BUS_ADDRESS
-E2E_PIDS="${E2E_PIDS:-} $(sed -n 2p "$E2E_DIR/bus")"
+e2e_session_bus --system-services || exit 1
 # Two lines on the clipboard before fcitx5 starts, so that its clipboard add-on has them as its
 # first entry (xclip keeps them until the X server ends).
 printf 'first\nsecond' | xclip -selection clipboard

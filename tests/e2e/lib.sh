@@ -88,6 +88,38 @@ e2e_output_is() {
 # e2e_prints COMMAND [ARGS...]: COMMAND prints something.
 e2e_prints() { [ -n "$("$@")" ]; }
 
+# e2e_session_bus --system-services | --only [SERVICE_FILE...]: a D-Bus session bus of the test's
+# own, ended with the test. It starts on demand the system's services (the accessibility bus and
+# its registry, say), or only those of the files named (none: nothing on demand).
+e2e_session_bus() {
+    local config=(--session)
+    if [ "$1" = --only ]; then
+        shift
+        mkdir -p "$E2E_DIR/services"
+        [ $# -eq 0 ] || cp "$@" "$E2E_DIR/services/"
+        cat >"$E2E_DIR/bus.conf" <<CONF
+<busconfig><type>session</type><listen>unix:dir=$E2E_DIR</listen><auth>EXTERNAL</auth>
+<servicedir>$E2E_DIR/services</servicedir>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+CONF
+        config=(--config-file="$E2E_DIR/bus.conf")
+    fi
+    dbus-daemon "${config[@]}" --fork --print-address=1 --print-pid=1 >"$E2E_DIR/bus" ||
+        { e2e_log "no session bus"; return 1; }
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_DIR/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    E2E_PIDS="${E2E_PIDS:-} $(sed -n 2p "$E2E_DIR/bus")"
+}
+
+# What a desktop does when the user turns a screen reader on: programs see it and register with
+# the accessibility bus.
+e2e_screen_reader_on() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+        variant:boolean:true >/dev/null || { e2e_log "no accessibility bus"; return 1; }
+}
+
 # e2e_copy_program FOLDER: the program in a folder of its own (its settings file lies beside it).
 e2e_copy_program() {
     mkdir -p "$1"

@@ -15,18 +15,7 @@ export KGLOBALACCEL_TEST_MODE=1
 
 # A session bus with an empty service folder: nothing is started on demand, the portal's pieces
 # are started here one after the other, each once the one before owns its name.
-mkdir "$E2E_DIR/services"
-cat >"$E2E_DIR/bus.conf" <<CONF
-<busconfig><type>session</type><listen>unix:dir=$E2E_DIR</listen><auth>EXTERNAL</auth>
-<servicedir>$E2E_DIR/services</servicedir>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy></busconfig>
-CONF
-dbus-daemon --config-file="$E2E_DIR/bus.conf" --fork --print-address=1 --print-pid=1 \
-    >"$E2E_DIR/bus" || { e2e_log "no session bus"; exit 1; }
-DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_DIR/bus")
-export DBUS_SESSION_BUS_ADDRESS
-E2E_PIDS="${E2E_PIDS:-} $(sed -n 2p "$E2E_DIR/bus")"
+e2e_session_bus --only || exit 1
 owned() { gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
     -m org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true; }
 

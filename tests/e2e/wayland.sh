@@ -26,22 +26,8 @@ e2e_wait_for 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ||
 # A session bus of our own, which starts the accessibility bus on demand and nothing else (the
 # note asks for the desktop portal in a Wayland session: none is there); programs see that a
 # screen reader runs and register.
-mkdir "$E2E_DIR/services"
-cp /usr/share/dbus-1/services/org.a11y.Bus.service "$E2E_DIR/services/"
-cat >"$E2E_DIR/bus.conf" <<CONF
-<busconfig><type>session</type><listen>unix:dir=$E2E_DIR</listen><auth>EXTERNAL</auth>
-<servicedir>$E2E_DIR/services</servicedir>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy></busconfig>
-CONF
-dbus-daemon --config-file="$E2E_DIR/bus.conf" --fork --print-address=1 --print-pid=1 \
-    >"$E2E_DIR/bus" || { e2e_log "no session bus"; exit 1; }
-DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_DIR/bus")
-export DBUS_SESSION_BUS_ADDRESS
-E2E_PIDS="${E2E_PIDS:-} $(sed -n 2p "$E2E_DIR/bus")"
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
-    variant:boolean:true >/dev/null || { e2e_log "no accessibility bus"; exit 1; }
+e2e_session_bus --only /usr/share/dbus-1/services/org.a11y.Bus.service || exit 1
+e2e_screen_reader_on || exit 1
 
 atspi() { /usr/bin/python3 "$here/atspi_note.py" "$@" 2>/dev/null; }
 shown() { atspi shown "$1"; }
