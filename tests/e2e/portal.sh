@@ -117,9 +117,13 @@ check "then show/hide acts again" e2e_wait_for 10 hidden "$note"
 invoke show-hide-3
 e2e_wait_for 10 viewable "$note"
 
+# Moved, so that the close has something to write.
+xdotool windowmove "$note" 420 330
+e2e_wait_for 5 e2e_output_is "420 330" e2e_place "$note"
 invoke close
 check "the close shortcut closes the note" e2e_wait_for 10 e2e_exited "$pid"
-check "which saved the settings file" grep -q '^colorF=' "$note_dir/Pinlet.ini"
-check_eq "with its text" memo "$(e2e_value "$note_dir/Pinlet.ini" edit text)"
+check_eq "which saved the settings file" "420 330" \
+    "$(e2e_value "$note_dir/Pinlet.ini" form left) $(e2e_value "$note_dir/Pinlet.ini" form top)"
+check_eq "keeping its text" memo "$(e2e_value "$note_dir/Pinlet.ini" edit text)"
 
 e2e_finish
