@@ -2,13 +2,16 @@
 
 // A device in front of a file that takes only the first N bytes of it, as a full disk does:
 // a write that would reach past byte N writes up to it and fails. Write faults are tested this
-// way without root and without a disk of that size.
+// way without root and without a disk of that size. The code under test owns the device and may
+// destroy it before it returns: what the test wants to know afterwards is counted in `failures`,
+// which the test owns.
 #include <QIODevice>
 
 class FailDevice : public QIODevice
 {
 public:
-    FailDevice(QIODevice *file, qint64 capacity) : m_file(file), m_capacity(capacity)
+    FailDevice(QIODevice *file, qint64 capacity, int *failures = nullptr)
+        : m_file(file), m_capacity(capacity), m_failures(failures)
     {
         open(file->openMode() | QIODevice::Unbuffered);
         QIODevice::seek(file->pos());
@@ -17,8 +20,6 @@ public:
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_file->size(); }
     bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_file->seek(pos); }
-    // How many writes reached past the capacity.
-    int failures() const { return m_failures; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override { return m_file->read(data, maxSize); }
@@ -29,7 +30,8 @@ protected:
             return m_file->write(data, size);
         if (room > 0)
             m_file->write(data, room);
-        ++m_failures;
+        if (m_failures)
+            ++*m_failures; // a write that reached past the capacity
         setErrorString(QStringLiteral("No space left on device (after %1 bytes)").arg(m_capacity));
         return -1;
     }
@@ -37,5 +39,5 @@ protected:
 private:
     QIODevice *m_file;
     qint64 m_capacity;
-    int m_failures = 0;
+    int *m_failures;
 };

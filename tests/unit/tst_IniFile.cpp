@@ -13,6 +13,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// AddressSanitizer's shadow memory takes more address space than any limit this test sets; gcc
+// and clang say they build with it in different ways.
+#if defined(__SANITIZE_ADDRESS__)
+#define PINLET_UNDER_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PINLET_UNDER_ASAN
+#endif
+#endif
 #endif
 
 Q_DECLARE_METATYPE(IniFile::SaveError)
@@ -171,15 +181,13 @@ private slots:
         const QString path = dir().filePath("Pinlet.ini");
         const QByteArray old = "[form]\ntop=1\n";
         writeAll(path, old);
-        FailDevice *device = nullptr;
+        int failures = 0;
         const IniFile::Saved saved = IniFile::saveBytes(path, newFile(), [&](QIODevice *file) {
-            auto failing = std::make_unique<FailDevice>(file, capacity);
-            device = failing.get();
-            return failing;
+            return std::make_unique<FailDevice>(file, capacity, &failures);
         });
         QCOMPARE(saved.error, IniFile::SaveError::WriteFailed);
         QVERIFY(saved.errorString.contains("No space left"));
-        QVERIFY(device && device->failures() > 0);
+        QVERIFY(failures > 0);
         QCOMPARE(readAll(path), old);
         QCOMPARE(QDir(dir().path()).entryList(QDir::Files), QStringList{"Pinlet.ini"});
     }
@@ -270,7 +278,7 @@ private slots:
     // empty file that a save would fill with the note's values alone.
     void outOfMemoryIsUnreadNotEmpty()
     {
-#if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__)
+#if defined(Q_OS_LINUX) && !defined(PINLET_UNDER_ASAN)
         const QString path = dir().filePath("Pinlet.ini");
         writeAll(path, "[edit]\ntext=" + QByteArray(16 * 1024 * 1024, 'x') + "\n");
         QFile statm("/proc/self/statm");
