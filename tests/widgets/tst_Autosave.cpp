@@ -182,7 +182,9 @@ private slots:
                                   4000);
         QCOMPARE(stored(*m_windows, "edit", "text"), std::optional<QString>("edited by hand"));
         QVERIFY(m_windows->settings().startsWith("; edited by hand\n"));
-        QCOMPARE(Form1->Edit1->text(), QStringLiteral("edited by hand"));
+        // The note takes the merged memo once the background save has finished, a moment after
+        // the file is written.
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("edited by hand"), 4000);
     }
 
     void aMemoChangedOnBothSidesKeepsBoth()
