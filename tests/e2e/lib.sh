@@ -354,15 +354,20 @@ e2e_visible_menus() {
 }
 
 # Opens the note's menu with a right click and waits until it is on the screen; sets E2E_MENU.
-# A click that comes while the window manager is still handing the focus back to the note (a
-# tool window just closed) can see the menu closed again at once, as the focus moves: the click
-# is then made again, at most twice, and said on standard error. A menu that never opens fails.
+# Qt takes a right press within its double-click time (400 ms) and distance (5 px) of the one
+# before for a double click, and the menu that press opened closes again at once: a script that
+# chooses an item and opens the menu again right away would lose every other click to that (and
+# wait for a menu that never comes). So the clicks take turns between two points 20 px apart.
+# A click that still finds no menu is made again, at most twice, and said on standard error; a
+# menu that never opens fails.
+E2E_MENU_CLICK_X=30
 e2e_open_menu() {
     local note=$1 pid x y try
     pid=$(xdotool getwindowpid "$note") || return 1
     read -r x y _ _ < <(e2e_geometry "$note")
     for try in 1 2 3; do
-        xdotool mousemove $((x + 30)) $((y + 8)) click 3
+        E2E_MENU_CLICK_X=$((E2E_MENU_CLICK_X == 30 ? 50 : 30))
+        xdotool mousemove $((x + E2E_MENU_CLICK_X)) $((y + 8)) click 3
         if e2e_wait_for 2 e2e_prints e2e_visible_menus "$pid" 2>/dev/null; then
             E2E_MENU=$(e2e_visible_menus "$pid")
             [ -n "$E2E_MENU" ] && return 0
