@@ -358,6 +358,7 @@ e2e_visible_menus() {
 # before for a double click, and the menu that press opened closes again at once: a script that
 # chooses an item and opens the menu again right away would lose every other click to that (and
 # wait for a menu that never comes). So the clicks take turns between two points 20 px apart.
+# (xdotool sleeps 100 ms after a click unless told --delay 0: the menu is waited for instead.)
 # A click that still finds no menu is made again, at most twice, and said on standard error; a
 # menu that never opens fails.
 E2E_MENU_CLICK_X=30
@@ -367,7 +368,7 @@ e2e_open_menu() {
     read -r x y _ _ < <(e2e_geometry "$note")
     for try in 1 2 3; do
         E2E_MENU_CLICK_X=$((E2E_MENU_CLICK_X == 30 ? 50 : 30))
-        xdotool mousemove $((x + E2E_MENU_CLICK_X)) $((y + 8)) click 3
+        xdotool mousemove $((x + E2E_MENU_CLICK_X)) $((y + 8)) click --delay 0 3
         if e2e_wait_for 2 e2e_prints e2e_visible_menus "$pid" 2>/dev/null; then
             E2E_MENU=$(e2e_visible_menus "$pid")
             [ -n "$E2E_MENU" ] && return 0
