@@ -93,7 +93,6 @@ check "--toggle from b shows b" e2e_wait_for 5 viewable "$note_b"
 # A plain second start from a brings up a's note and ends; no second copy runs.
 run "$b" --hide
 e2e_wait_for 5 hidden "$note_b"
-xdotool windowactivate --sync "$note_b" 2>/dev/null
 run "$a" --hide
 e2e_wait_for 5 hidden "$note_a"
 run "$a"
