@@ -5,11 +5,11 @@
 #include "ui/NoteStart.h"
 #include "ui/NoteTypeface.h"
 #include "ui/PinletApplication.h"
+#include "ui/PngPicture.h"
 #include "ui/SaveOnAbruptExit.h"
 #include "ui/SessionEnd.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
-#include "ui/TForm3.h"
 
 #include <QFont>
 #include <QIcon>
@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     choosePlatformBeforeStart();
     PinletApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Pinlet"));
-    app.setWindowIcon(QIcon(QStringLiteral(":/pinlet/pinlet.png")));
+    app.setWindowIcon(QIcon(pngPicture(QStringLiteral(":/pinlet/pinlet.png"))));
     // Every window speaks Japanese in the note's own typeface, so only one CJK font is loaded.
     QFont uiFont = QApplication::font();
     uiFont.setFamilies({noteTypeface()});
@@ -34,13 +34,12 @@ int main(int argc, char **argv)
     if (const auto exitCode = handOverToRunningNote(channel))
         return *exitCode;
 
-    // The three windows, in this order; only the note is shown, as soon as it exists: its window
-    // is on the screen while the other two are built. Its first-show sequence runs from the event
-    // loop, once all three exist.
+    // The note and its settings window, in this order (the about window is made when it is first
+    // opened); only the note is shown, as soon as it exists: its window is on the screen while the
+    // settings window is built. Its first-show sequence runs from the event loop, once both exist.
     TForm1 form1;
     form1.show();
     TForm2 form2;
-    TForm3 form3;
     // A close asked for on the command line is answered once it has saved, or failed to.
     QObject::connect(&form1, &TForm1::noteClosed, &channel, &NoteChannel::closeDone);
     QObject::connect(&form1, &TForm1::closeFailed, &channel, &NoteChannel::closeFailed);

@@ -52,10 +52,6 @@ QString channelServerName(const QString &name, QString *error);
 // full); empty otherwise.
 QString channelFolderProblem(const QString &serverName);
 
-// Whether the program at the other end of the connected local socket `descriptor` runs as this
-// user: a socket named by a file others can write is not trusted blindly.
-bool channelPeerIsUser(qintptr descriptor);
-
 // Whether the program with the id `pid` still runs (a note just started, not yet up).
 bool programRuns(qint64 pid);
 

@@ -5,8 +5,6 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 
@@ -79,40 +77,39 @@ NoteChannel::Claim NoteChannel::claim()
         qCWarning(lcChannel, "no place for a channel: %s", qPrintable(m_error));
         return Claim::Alone;
     }
-    // We hold the lock, so a socket of that name is a killed note's.
-    QLocalServer::removeServer(name);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &NoteChannel::acceptClients);
-    if (!m_server->listen(name)) {
+    // We hold the lock, so a socket of that name is a killed note's: listen() replaces it.
+    auto listener = std::make_unique<ChannelListener>();
+    if (!listener->listen(name)) {
         const QString problem = channelFolderProblem(name);
         m_error = QStringLiteral("cannot listen at %1: %2")
-                      .arg(name, problem.isEmpty() ? m_server->errorString() : problem);
+                      .arg(name, problem.isEmpty() ? listener->errorString() : problem);
         qCWarning(lcChannel, "%s", qPrintable(m_error));
-        delete m_server;
-        m_server = nullptr;
         tell(kNoChannel + m_error.toUtf8() + '\n');
         return Claim::Alone;
     }
-    tell(kListensAt + QFile::encodeName(m_server->fullServerName()) + '\n');
+    m_listener = std::move(listener);
+    connect(m_listener.get(), &ChannelListener::newConnection, this, &NoteChannel::acceptClients);
+    tell(kListensAt + QFile::encodeName(m_listener->fullServerName()) + '\n');
     return Claim::Ours;
 }
 
 void NoteChannel::acceptClients()
 {
-    while (QLocalSocket *client = m_server->nextPendingConnection()) {
+    while (ChannelConnection *client = m_listener->nextPendingConnection()) {
+        client->setParent(this);
         // A crowd of clients that say nothing must not lock the next start out: the oldest goes.
         m_clients.removeAll(nullptr);
         if (m_clients.size() >= kMaxClients) {
-            QLocalSocket *oldest = m_clients.takeFirst();
+            ChannelConnection *oldest = m_clients.takeFirst();
             m_closeWaiters.removeAll(oldest);
             oldest->abort();
             oldest->deleteLater();
         }
         m_clients.append(client);
-        client->setReadBufferSize(maxLine + 1);
-        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        connect(client, &QLocalSocket::readyRead, this, [this, client] { readClient(client); });
+        client->setReadLimit(maxLine + 1);
+        connect(client, &ChannelConnection::disconnected, client, &QObject::deleteLater);
+        connect(client, &ChannelConnection::readyRead, this,
+                [this, client] { readClient(client); });
         // A client that says nothing in time is let go.
         auto *idle = new QTimer(client);
         idle->setSingleShot(true);
@@ -126,9 +123,9 @@ void NoteChannel::acceptClients()
     }
 }
 
-void NoteChannel::readClient(QLocalSocket *client)
+void NoteChannel::readClient(ChannelConnection *client)
 {
-    if (client->state() != QLocalSocket::ConnectedState || m_closeWaiters.contains(client))
+    if (!client->isConnected() || m_closeWaiters.contains(client))
         return;
     if (!client->canReadLine()) {
         if (client->bytesAvailable() >= maxLine) {
@@ -152,9 +149,8 @@ void NoteChannel::readClient(QLocalSocket *client)
         return;
     }
     const bool known = command || line == notePingWord();
-    client->write(noteAnswerLine({known ? NoteAnswer::Kind::Done : NoteAnswer::Kind::Unknown, {}}));
-    client->flush();
-    client->disconnectFromServer();
+    client->answerAndClose(
+        noteAnswerLine({known ? NoteAnswer::Kind::Done : NoteAnswer::Kind::Unknown, {}}));
     if (command) {
         const NoteCommand what = *command;
         QTimer::singleShot(0, this, [this, what] { emit commandReceived(what); });
@@ -164,12 +160,9 @@ void NoteChannel::readClient(QLocalSocket *client)
 void NoteChannel::answerClose(const NoteAnswer &answer)
 {
     const auto waiters = std::exchange(m_closeWaiters, {});
-    for (const QPointer<QLocalSocket> &client : waiters) {
-        if (!client || client->state() != QLocalSocket::ConnectedState)
-            continue;
-        client->write(noteAnswerLine(answer));
-        client->flush();
-        client->disconnectFromServer();
+    for (const QPointer<ChannelConnection> &client : waiters) {
+        if (client)
+            client->answerAndClose(noteAnswerLine(answer));
     }
 }
 
@@ -220,7 +213,9 @@ NoteChannel::Sent NoteChannel::ask(const QByteArray &word, int answerTimeout)
     }
     // A note that has just started holds its lock a moment before it listens.
     const QDeadlineTimer deadline(m_answerTimeout);
-    QLocalSocket socket;
+    ChannelConnection socket;
+    socket.setReadLimit(kMaxAnswer + 1);
+    QString server;
     for (;;) {
         if (!m_lock->heldElsewhere())
             return Sent::NoNote;
@@ -231,14 +226,13 @@ NoteChannel::Sent NoteChannel::ask(const QByteArray &word, int answerTimeout)
                             .arg(QString::fromUtf8(told.mid(kNoChannel.size()).trimmed())));
         // Where the note said it listens (also from a shell with another runtime folder), else
         // where its name leads, for a lock file the note could not write.
-        QString server;
+        server.clear();
         if (told.startsWith(kListensAt) && told.endsWith('\n'))
             server = QFile::decodeName(told.mid(kListensAt.size()).chopped(1));
         else if (told.isEmpty())
             server = channelServerName(noteChannelName(m_lock->identity()), &m_error);
         if (!server.isEmpty()) {
-            socket.connectToServer(server);
-            if (socket.waitForConnected(remaining(deadline)))
+            if (socket.connectTo(server))
                 break;
             m_error = socket.errorString();
         }
@@ -249,13 +243,11 @@ NoteChannel::Sent NoteChannel::ask(const QByteArray &word, int answerTimeout)
                             .arg(m_error.isEmpty() ? QString() : QStringLiteral(": ") + m_error));
         QThread::msleep(20);
     }
-    if (!channelPeerIsUser(socket.socketDescriptor()))
-        return fail(
-            Sent::Unreachable,
-            QStringLiteral("the note's socket %1 is another user's").arg(socket.fullServerName()));
-    socket.write(word + '\n');
+    if (!socket.peerIsUser())
+        return fail(Sent::Unreachable,
+                    QStringLiteral("the note's socket %1 is another user's").arg(server));
     const QDeadlineTimer answerDeadline(answerTimeout);
-    if (!socket.waitForBytesWritten(remaining(answerDeadline)))
+    if (!socket.writeAll(word + '\n', remaining(answerDeadline)))
         return fail(Sent::Unreachable, socket.errorString());
     while (!socket.canReadLine()) {
         if (answerDeadline.hasExpired() || socket.bytesAvailable() > kMaxAnswer ||

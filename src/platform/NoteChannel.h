@@ -1,20 +1,16 @@
 #pragma once
 
+#include "ChannelSocket.h"
 #include "core/CommandLine.h"
 
 #include <QList>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
 class NoteLock;
-
-Q_DECLARE_LOGGING_CATEGORY(lcChannel)
 
 // The channel between a start of the program and the note already running on the same settings
 // file: a kernel lock on the file says whether that note runs (see ChannelPlace.h), a local socket
@@ -70,7 +66,7 @@ signals:
 
 private:
     void acceptClients();
-    void readClient(QLocalSocket *client);
+    void readClient(ChannelConnection *client);
     void answerClose(const NoteAnswer &answer);
     void tell(const QByteArray &what);
     Sent ask(const QByteArray &word, int answerTimeout);
@@ -79,9 +75,11 @@ private:
     QString m_settingsPath;
     QString m_error;
     std::unique_ptr<NoteLock> m_lock;
-    QLocalServer *m_server = nullptr;
-    QList<QPointer<QLocalSocket>> m_clients;      // connected, oldest first
-    QList<QPointer<QLocalSocket>> m_closeWaiters; // asked for a close, waiting for its outcome
+    // After the lock: it goes first, and takes its socket file with it while the lock still says
+    // the file is ours.
+    std::unique_ptr<ChannelListener> m_listener;
+    QList<QPointer<ChannelConnection>> m_clients;      // connected, oldest first
+    QList<QPointer<ChannelConnection>> m_closeWaiters; // asked for a close, waiting for its outcome
     int m_idleTimeout = 2000;
     int m_answerTimeout = 3000;
 };

@@ -6,9 +6,10 @@ class TForm1;
 class TForm2;
 class TForm3;
 
-// The three windows of the run and the state they share. The three are created together at the
-// start and live until the program ends, so a handler may always reach another window's
-// components through these (each is set as it is created and cleared as it is destroyed).
+// The three windows of the run and the state they share. The note and its settings window are
+// created together at the start and live until the program ends, so a handler may always reach
+// the other's components through these; the about window is made when it is first opened, and
+// Form3 is null till then (each is set as it is created and cleared as it is destroyed).
 extern TForm1 *Form1;
 extern TForm2 *Form2;
 extern TForm3 *Form3;

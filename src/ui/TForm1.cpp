@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "NoteTypeface.h"
 #include "TForm2.h"
+#include "TForm3.h" // the about window it owns once opened
 #include "core/NoteSettings.h"
 #include "core/ScreenFit.h"
 #include "noteedit/NoteEdit.h"

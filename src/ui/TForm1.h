@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class TForm3;
+
 class KeyState;
 class MonochromeEffect;
 class NoteEdit;
@@ -198,6 +200,9 @@ private:
     quint64 m_saveRuns = 0; // tells a finished run from the one running now
     // The place the settings file held when the note last took it from the file.
     QPoint m_storedPlace;
+    // The about window, made when it is first opened: most runs never show it, and it would hold
+    // its text, picture and widgets all day.
+    std::unique_ptr<TForm3> m_aboutWindow;
     bool m_firstShowRunning = false;
     // Where the window drag grabbed the note, relative to its top-left corner.
     std::optional<QPointF> m_windowDragGrab;

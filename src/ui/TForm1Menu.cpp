@@ -98,6 +98,8 @@ void TForm1::pmSaisyoukaClick()
 
 void TForm1::pmAboutClick()
 {
+    if (!Form3)
+        m_aboutWindow = std::make_unique<TForm3>();
     showToolWindow(Form3);
 }
 

@@ -77,26 +77,11 @@ TForm2::TForm2() : ToolWindow("Form2", QStringLiteral("Pinlet 諸設定"), QSize
     rbtnMoj->resize(swatchX - 8 - kCaptionAir, rbtnMoj->height());
     cobxForm = place(new ColorBox(this), "cobxForm", swatchX, 120, 57, 19);
     cobxMoj = place(new ColorBox(this), "cobxMoj", swatchX, 147, 57, 19);
-    ColorListBox1 = place(new ColorListBox(this), "ColorListBox1", 8, 174, 193, 200);
-    // The list is named by the radio button that says which colour it sets.
-    ColorListBox1->setAccessibleName(rbtnForm->text());
-    connect(grIro, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *button, bool on) {
-        if (on)
-            ColorListBox1->setAccessibleName(button->text());
-    });
     cbxTenmetu =
         place(new QCheckBox(QStringLiteral("フォーム点滅"), this), "cbxTenmetu", 8, 382, 97, 19);
 
-    // The stored tab order.
-    setTabOrder(TrackBar1, ColorListBox1);
-    setTabOrder(ColorListBox1, cbxTenmetu);
-    setTabOrder(cbxTenmetu, rbtnForm);
-    setTabOrder(rbtnForm, rbtnMoj);
-    setTabOrder(rbtnMoj, TrackBar2);
-
     connect(TrackBar1, &TrackBar::Change, this, &TForm2::TrackBar1Change);
     connect(TrackBar2, &TrackBar::Change, this, &TForm2::TrackBar2Change);
-    connect(ColorListBox1, &ColorListBox::Change, this, &TForm2::ColorListBox1Change);
     connect(rbtnMoj, &QRadioButton::toggled, this, &TForm2::rbtnMojChange);
     connect(cbxTenmetu, &QCheckBox::toggled, this, &TForm2::cbxTenmetuChange);
 
@@ -104,6 +89,34 @@ TForm2::TForm2() : ToolWindow("Form2", QStringLiteral("Pinlet 諸設定"), QSize
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::setVisible(bool visible)
+{
+    // Made before the window's first show, so that it is shown with the rest.
+    if (visible && !ColorListBox1)
+        makeColorList();
+    ToolWindow::setVisible(visible);
+}
+
+void TForm2::makeColorList()
+{
+    ColorListBox1 = place(new ColorListBox(this), "ColorListBox1", 8, 174, 193, 200);
+    // The list is named by the radio button that says which colour it sets.
+    ColorListBox1->setAccessibleName(grIro->checkedButton()->text());
+    connect(grIro, &QButtonGroup::buttonToggled, ColorListBox1,
+            [this](QAbstractButton *button, bool on) {
+                if (on)
+                    ColorListBox1->setAccessibleName(button->text());
+            });
+    connect(ColorListBox1, &ColorListBox::Change, this, &TForm2::ColorListBox1Change);
+
+    // The stored tab order.
+    setTabOrder(TrackBar1, ColorListBox1);
+    setTabOrder(ColorListBox1, cbxTenmetu);
+    setTabOrder(cbxTenmetu, rbtnForm);
+    setTabOrder(rbtnForm, rbtnMoj);
+    setTabOrder(rbtnMoj, TrackBar2);
+}
 
 void TForm2::FormCreate()
 {

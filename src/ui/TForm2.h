@@ -30,7 +30,9 @@ public:
     QButtonGroup *grIro;    // the two colour buttons' group
     ColorBox *cobxForm;     // swatch of the background colour
     ColorBox *cobxMoj;      // swatch of the text colour
-    ColorListBox *ColorListBox1;
+    // Made when the window is first shown: most runs never open it, and the list's view and its
+    // rows would be held all day. Null till then.
+    ColorListBox *ColorListBox1 = nullptr;
     QCheckBox *cbxTenmetu; // blinking on or off
 
     // True only while mojTakaHenko itself sets TrackBar2.
@@ -45,9 +47,13 @@ public:
     void rbtnMojChange();
     void cbxTenmetuChange();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeColorList();
+
     FormSlot<TForm2> m_formSlot{Form2, this};
 };

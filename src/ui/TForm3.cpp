@@ -1,6 +1,7 @@
 #include "TForm3.h"
 
 #include "Forms.h"
+#include "PngPicture.h"
 #include "TForm1.h"
 
 #include <QFile>
@@ -26,7 +27,7 @@ TForm3::TForm3() : ToolWindow("Form3", QStringLiteral("About Pinlet"), QSize(648
     ImageViewer1->setObjectName(QStringLiteral("ImageViewer1"));
     ImageViewer1->setGeometry(8, 8, 49, 49);
     ImageViewer1->setAlignment(Qt::AlignCenter);
-    ImageViewer1->setPixmap(QPixmap(QStringLiteral(":/pinlet/about-picture.png")));
+    ImageViewer1->setPixmap(pngPicture(QStringLiteral(":/pinlet/about-picture.png")));
 
     lblExeVasion = new QLabel(this);
     lblExeVasion->setObjectName(QStringLiteral("lblExeVasion"));

@@ -156,6 +156,42 @@ private slots:
         QCOMPARE(commands.size(), 1);
     }
 
+    // A start that sends its word and is gone before the answer (killed, or a script that does
+    // not wait) is still obeyed, and the answer written into its closed socket does not end the
+    // note: a later start is answered.
+    void clientGoneBeforeTheAnswer_data()
+    {
+        QTest::addColumn<NoteCommand>("command");
+        QTest::newRow("show") << NoteCommand::Show;
+        QTest::newRow("close") << NoteCommand::Close; // answered later, when the close has saved
+    }
+    void clientGoneBeforeTheAnswer()
+    {
+        QFETCH(NoteCommand, command);
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        QSignalSpy commands(&note, &NoteChannel::commandReceived);
+        {
+            QLocalSocket gone;
+            gone.connectToServer(serverName());
+            QVERIFY(gone.waitForConnected(1000));
+            gone.write(noteCommandWord(command) + '\n');
+            QVERIFY(gone.waitForBytesWritten(1000));
+            gone.abort();
+        }
+        // As in the note's program: Qt's own local socket (used above) ignores the signal for the
+        // whole process; the note's channel does without it.
+        const auto previous = std::signal(SIGPIPE, SIG_DFL);
+        QTRY_COMPARE(commands.size(), 1);
+        QCOMPARE(commands.first().first().value<NoteCommand>(), command);
+        note.closeDone();
+
+        OtherStart other(m_settings, NoteCommand::Hide);
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
+        QCOMPARE(other.result(), NoteChannel::Sent::Done);
+        std::signal(SIGPIPE, previous);
+    }
+
     // More silent clients than the note keeps: the oldest are let go, a real start gets in.
     void crowdOfSilentClients()
     {

@@ -116,9 +116,11 @@ private slots:
             Form1->move(Form1->x(), 120);
         else if (key == QLatin1String("width"))
             Form2->TrackBar1->setValue(300);
-        else if (key == QLatin1String("colorF"))
+        else if (key == QLatin1String("colorF")) {
+            Form1->pmSizeForm->trigger();
             Form2->ColorListBox1->setColor(0xFF0000FF);
-        else if (key == QLatin1String("colorM")) {
+        } else if (key == QLatin1String("colorM")) {
+            Form1->pmSizeForm->trigger();
             Form2->rbtnMoj->setChecked(true);
             Form2->ColorListBox1->setColor(0xFFFF0000);
         } else

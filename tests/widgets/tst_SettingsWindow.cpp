@@ -77,13 +77,18 @@ private slots:
         PinletWindows w;
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Pinlet 諸設定"));
         QCOMPARE(Form2->size(), QSize(217, 410));
-        QCOMPARE(Form2->ColorListBox1->count(), 148);
-        QCOMPARE(Form2->ColorListBox1->geometry(), QRect(8, 174, 193, 200));
         QCOMPARE(Form2->cbxTenmetu->text(), QStringLiteral("フォーム点滅"));
         QVERIFY(Form2->rbtnForm->isChecked());
         QCOMPARE(Form2->cobxForm->color(), 0u);
         QCOMPARE(Form2->cobxMoj->color(), 0u);
-        QCOMPARE(Form2->ColorListBox1->selectedRow(), -1);
+        // The colour list is made as the window first opens, shown with the rest.
+        QVERIFY(!Form2->ColorListBox1);
+        Form1->pmSizeForm->trigger();
+        QVERIFY(Form2->ColorListBox1);
+        QVERIFY(Form2->ColorListBox1->isVisible());
+        QCOMPARE(Form2->ColorListBox1->count(), 148);
+        QCOMPARE(Form2->ColorListBox1->geometry(), QRect(8, 174, 193, 200));
+        QCOMPARE(Form2->ColorListBox1->accessibleName(), QStringLiteral("フォームの色"));
         // The stored tab order.
         const QList<QWidget *> expected = {Form2->TrackBar1,  Form2->ColorListBox1,
                                            Form2->cbxTenmetu, Form2->rbtnForm,
@@ -208,6 +213,7 @@ private slots:
     void listSelectionRules()
     {
         PinletWindows w;
+        Form1->pmSizeForm->trigger();
         QSignalSpy changes(Form2->ColorListBox1, &ColorListBox::Change);
         Form2->ColorListBox1->setColor(0xFFFF00FF); // Magenta: the first row with it
         QCOMPARE(selectedName(), QStringLiteral("Fuchsia"));
@@ -261,6 +267,7 @@ private slots:
         QCOMPARE(width->valueInterface()->maximumValue().toDouble(), 1000.0);
 
         // The list takes the name of the colour it sets.
+        Form1->pmSizeForm->trigger();
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(Form2->ColorListBox1);
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("フォームの色"));
         Form2->rbtnMoj->setChecked(true);

@@ -354,15 +354,6 @@ QString channelFolderProblem(const QString &serverName)
     return {};
 }
 
-bool channelPeerIsUser(qintptr descriptor)
-{
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
-        return false;
-    return peer.uid == ::geteuid();
-}
-
 bool programRuns(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;

@@ -170,11 +170,6 @@ QString channelFolderProblem(const QString &)
     return {}; // a named pipe takes no room on a disk
 }
 
-bool channelPeerIsUser(qintptr)
-{
-    return true; // the pipe admits no one else
-}
-
 bool programRuns(qint64 pid)
 {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));

@@ -1,0 +1,419 @@
+#include "../ChannelSocket.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace
+{
+
+// What is read from a socket at a time.
+constexpr qint64 kReadChunk = 4096;
+// How long the listener rests when the program has no descriptor left for a new connection:
+// the socket stays readable meanwhile, and trying again at once would spin.
+constexpr int kOutOfDescriptorsPause = 1000;
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+bool addressOf(const QByteArray &path, sockaddr_un *address, QString *error)
+{
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address->sun_path)) {
+        *error =
+            QStringLiteral("%1 is too long for a socket's address").arg(QFile::decodeName(path));
+        return false;
+    }
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+bool peerIsUser(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    return peer.uid == ::geteuid();
+}
+
+} // namespace
+
+struct ChannelConnection::Private {
+    explicit Private(int descriptor) : fd(descriptor) {}
+    ~Private() { closeDescriptor(); }
+    Private(const Private &) = delete;
+    Private &operator=(const Private &) = delete;
+
+    // Reads what has come, up to the limit; true when anything was. The end of the stream or an
+    // error sets peerGone and leaves the descriptor open, so that a line that came with the end is
+    // read while the connection still counts as open.
+    bool readAvailable();
+    // Sends what is queued as the socket takes it; true when that closed the connection.
+    bool flush();
+    void closeDescriptor();
+
+    int fd = -1;
+    QByteArray in;
+    QByteArray out;
+    qint64 readLimit = 0;
+    bool peerGone = false;
+    bool closing = false; // the answer queued, closed once it is out
+    QString error;
+    // Only on the note's side, which waits in its event loop; a start polls.
+    QSocketNotifier *reader = nullptr;
+    QSocketNotifier *writer = nullptr;
+};
+
+bool ChannelConnection::Private::readAvailable()
+{
+    bool got = false;
+    while (fd >= 0 && !peerGone) {
+        const qint64 room = readLimit > 0 ? readLimit - in.size() : kReadChunk;
+        if (room <= 0)
+            break;
+        char buffer[kReadChunk];
+        const ssize_t n = ::read(fd, buffer, size_t(std::min(room, kReadChunk)));
+        if (n > 0) {
+            in.append(buffer, n);
+            got = true;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            error = n == 0 ? QStringLiteral("the connection was closed") : systemError(errno);
+            peerGone = true;
+        }
+    }
+    return got;
+}
+
+bool ChannelConnection::Private::flush()
+{
+    while (fd >= 0 && !out.isEmpty()) {
+        // MSG_NOSIGNAL: a start that has gone must not end the note with SIGPIPE.
+        const ssize_t n =
+            ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            out.remove(0, n);
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (writer)
+                writer->setEnabled(true);
+            return false;
+        } else {
+            error = systemError(errno);
+            out.clear();
+        }
+    }
+    if (!closing || fd < 0)
+        return false;
+    closeDescriptor();
+    return true;
+}
+
+void ChannelConnection::Private::closeDescriptor()
+{
+    if (fd < 0)
+        return;
+    // Off before the descriptor goes: its number may be the next socket's.
+    if (reader)
+        reader->setEnabled(false);
+    if (writer)
+        writer->setEnabled(false);
+    ::close(fd);
+    fd = -1;
+}
+
+ChannelConnection::ChannelConnection(QObject *parent)
+    : QObject(parent), d(std::make_unique<Private>(-1))
+{
+}
+
+ChannelConnection::ChannelConnection(std::unique_ptr<Private> accepted, QObject *parent)
+    : QObject(parent), d(std::move(accepted))
+{
+    d->reader = new QSocketNotifier(qintptr(d->fd), QSocketNotifier::Read, this);
+    d->writer = new QSocketNotifier(qintptr(d->fd), QSocketNotifier::Write, this);
+    d->writer->setEnabled(false);
+    connect(d->reader, &QSocketNotifier::activated, this, [this] {
+        const bool got = d->readAvailable();
+        // A peer that fills the limit waits: the note lets it go.
+        if (d->readLimit > 0 && d->in.size() >= d->readLimit)
+            d->reader->setEnabled(false);
+        if (got)
+            emit readyRead();
+        if (d->peerGone && d->fd >= 0) {
+            d->closeDescriptor();
+            emit disconnected();
+        }
+    });
+    connect(d->writer, &QSocketNotifier::activated, this, [this] {
+        d->writer->setEnabled(false);
+        if (d->flush())
+            emit disconnected();
+    });
+}
+
+ChannelConnection::~ChannelConnection() = default;
+
+bool ChannelConnection::connectTo(const QString &serverName)
+{
+    abort();
+    d->error.clear();
+    d->peerGone = false;
+    sockaddr_un address;
+    if (!addressOf(QFile::encodeName(serverName), &address, &d->error))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        d->error = systemError(errno);
+        return false;
+    }
+    // A local connection is made or refused at once; EAGAIN: the note's queue is full.
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        d->error = QStringLiteral("cannot connect to %1: %2").arg(serverName, systemError(errno));
+        ::close(fd);
+        return false;
+    }
+    d->fd = fd;
+    return true;
+}
+
+bool ChannelConnection::isConnected() const
+{
+    return d->fd >= 0;
+}
+
+bool ChannelConnection::peerIsUser() const
+{
+    return d->fd >= 0 && ::peerIsUser(d->fd);
+}
+
+void ChannelConnection::setReadLimit(qint64 limit)
+{
+    d->readLimit = limit;
+}
+
+qint64 ChannelConnection::bytesAvailable() const
+{
+    return d->in.size();
+}
+
+bool ChannelConnection::canReadLine() const
+{
+    return d->in.contains('\n');
+}
+
+QByteArray ChannelConnection::readLine(qint64 maxSize)
+{
+    const qsizetype end = d->in.indexOf('\n');
+    const qsizetype size = std::min<qsizetype>(end < 0 ? d->in.size() : end + 1, maxSize);
+    const QByteArray line = d->in.left(size);
+    d->in.remove(0, size);
+    return line;
+}
+
+bool ChannelConnection::waitForReadyRead(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (d->fd >= 0 && !d->peerGone) {
+        if (d->readLimit > 0 && d->in.size() >= d->readLimit) {
+            d->error = QStringLiteral("more than %1 bytes without a line's end").arg(d->readLimit);
+            return false;
+        }
+        if (d->readAvailable())
+            return true;
+        if (d->peerGone)
+            break;
+        pollfd wait{d->fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, int(deadline.remainingTime()));
+        if (ready == 0) {
+            d->error = QStringLiteral("no answer in time");
+            return false;
+        }
+        if (ready < 0 && errno != EINTR) {
+            d->error = systemError(errno);
+            return false;
+        }
+    }
+    return false;
+}
+
+bool ChannelConnection::writeAll(const QByteArray &bytes, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        if (d->fd < 0) {
+            d->error = QStringLiteral("the connection is closed");
+            return false;
+        }
+        const ssize_t n =
+            ::send(d->fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n >= 0) {
+            done += n;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            d->error = systemError(errno);
+            return false;
+        }
+        pollfd wait{d->fd, POLLOUT, 0};
+        if (::poll(&wait, 1, int(deadline.remainingTime())) == 0) {
+            d->error = QStringLiteral("the note takes nothing in");
+            return false;
+        }
+    }
+    return true;
+}
+
+void ChannelConnection::answerAndClose(const QByteArray &bytes)
+{
+    if (d->fd < 0 || d->closing)
+        return;
+    d->closing = true;
+    d->out += bytes;
+    if (d->reader)
+        d->reader->setEnabled(false);
+    if (d->flush())
+        emit disconnected();
+}
+
+void ChannelConnection::abort()
+{
+    d->out.clear();
+    d->closeDescriptor();
+}
+
+QString ChannelConnection::errorString() const
+{
+    return d->error;
+}
+
+struct ChannelListener::Private {
+    ~Private()
+    {
+        if (fd < 0)
+            return;
+        if (notifier)
+            notifier->setEnabled(false);
+        ::close(fd);
+        // Only our own socket file: a note started since may listen at the same name.
+        struct stat now;
+        if (::lstat(path.constData(), &now) == 0 && now.st_dev == file.st_dev &&
+            now.st_ino == file.st_ino)
+            ::unlink(path.constData());
+    }
+
+    // Accepts every connection waiting; true when any was added to the pending ones.
+    bool acceptAll(QObject *listener);
+
+    int fd = -1;
+    QByteArray path;
+    struct stat file = {};
+    QString error;
+    QSocketNotifier *notifier = nullptr;
+    std::deque<std::unique_ptr<ChannelConnection::Private>> pending;
+};
+
+bool ChannelListener::Private::acceptAll(QObject *listener)
+{
+    bool added = false;
+    for (;;) {
+        const int accepted = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (accepted >= 0) {
+            // Only this user reaches the socket: its mode and its folder keep others out.
+            pending.push_back(std::make_unique<ChannelConnection::Private>(accepted));
+            added = true;
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            qCWarning(lcChannel, "cannot accept a connection: %s", qPrintable(systemError(errno)));
+            notifier->setEnabled(false);
+            QTimer::singleShot(kOutOfDescriptorsPause, listener, [this] {
+                if (fd >= 0)
+                    notifier->setEnabled(true);
+            });
+        }
+        return added;
+    }
+}
+
+ChannelListener::ChannelListener(QObject *parent) : QObject(parent), d(std::make_unique<Private>())
+{
+}
+
+ChannelListener::~ChannelListener() = default;
+
+bool ChannelListener::listen(const QString &serverName)
+{
+    d->error.clear();
+    const QByteArray path = QFile::encodeName(serverName);
+    sockaddr_un address;
+    if (!addressOf(path, &address, &d->error))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        d->error = systemError(errno);
+        return false;
+    }
+    // Only this user may connect: the mode is set on the socket before its file exists (Linux
+    // gives the file the socket's mode), and on the file after.
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::unlink(path.constData());
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 ||
+        ::lstat(path.constData(), &d->file) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        d->error = systemError(errno);
+        ::close(fd);
+        return false;
+    }
+    d->fd = fd;
+    d->path = path;
+    d->notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(d->notifier, &QSocketNotifier::activated, this, [this] {
+        if (d->acceptAll(this))
+            emit newConnection();
+    });
+    return true;
+}
+
+QString ChannelListener::fullServerName() const
+{
+    return QFile::decodeName(d->path);
+}
+
+QString ChannelListener::errorString() const
+{
+    return d->error;
+}
+
+ChannelConnection *ChannelListener::nextPendingConnection()
+{
+    if (d->pending.empty())
+        return nullptr;
+    auto accepted = std::move(d->pending.front());
+    d->pending.pop_front();
+    return new ChannelConnection(std::move(accepted));
+}
