@@ -36,10 +36,6 @@ ChannelConnection::ChannelConnection(std::unique_ptr<Private> accepted, QObject 
     d->socket->setParent(this);
     connect(d->socket, &QLocalSocket::readyRead, this, &ChannelConnection::readyRead);
     connect(d->socket, &QLocalSocket::disconnected, this, &ChannelConnection::disconnected);
-    connect(d->socket, &QLocalSocket::bytesWritten, this, [this] {
-        if (d->closing && d->socket->bytesToWrite() == 0)
-            d->socket->disconnectFromServer();
-    });
 }
 
 ChannelConnection::~ChannelConnection() = default;
