@@ -7,14 +7,14 @@ note=$E2E_NOTE
 has_icon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q 'Icon ('; }
 
 e2e_menu_item "$note" 6
-e2e_wait_for 5 e2e_prints e2e_visible_window "About Pinlet" "$E2E_PID"
-about=$(e2e_visible_window "About Pinlet" "$E2E_PID")
+about=
+e2e_wait_for_first about 5 e2e_visible_window "About Pinlet" "$E2E_PID"
 check "About opens the about window" [ -n "$about" ]
 check_eq "it is 648 x 678" "648 678" "$(e2e_geometry "$about" | cut -d' ' -f3-4)"
 
 e2e_menu_item "$note" 3
-e2e_wait_for 5 e2e_prints e2e_visible_window "Pinlet 諸設定" "$E2E_PID"
-settings=$(e2e_visible_window "Pinlet 諸設定" "$E2E_PID")
+settings=
+e2e_wait_for_first settings 5 e2e_visible_window "Pinlet 諸設定" "$E2E_PID"
 check_eq "the settings window is 217 x 410" "217 410" "$(e2e_geometry "$settings" | cut -d' ' -f3-4)"
 
 check "the note carries the icon" has_icon "$note"

@@ -68,8 +68,7 @@ E2E_PIDS="${E2E_PIDS:-} $pid_a"
 check "its information box came" e2e_accept_information_box "$pid_a"
 # One search can miss a window while another (the box just closed) is being destroyed: wait for it.
 note_window() { e2e_windows Form1 "$1" | head -1; }
-check "the note of a has its window" e2e_wait_for 5 e2e_prints note_window "$pid_a"
-note_a=$(note_window "$pid_a")
+check "the note of a has its window" e2e_wait_for_first note_a 5 note_window "$pid_a"
 [ -n "$note_a" ] || { e2e_log "no window for the note of a"; exit 1; }
 check "the note of a is shown" viewable "$note_a"
 
@@ -93,7 +92,6 @@ check "--toggle from b shows b" e2e_wait_for 5 viewable "$note_b"
 # A plain second start from a brings up a's note and ends; no second copy runs.
 run "$b" --hide
 e2e_wait_for 5 hidden "$note_b"
-xdotool windowactivate --sync "$note_b" 2>/dev/null
 run "$a" --hide
 e2e_wait_for 5 hidden "$note_a"
 run "$a"

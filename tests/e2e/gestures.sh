@@ -43,8 +43,8 @@ check_eq "three Ctrl+wheel steps make it 23 high" "400 300 250 23" "$(e2e_geomet
 
 # Blinking: the settings window's check box turns the note grey within two seconds, and back.
 e2e_menu_item "$note" 3
-e2e_wait_for 5 e2e_prints e2e_visible_window "Pinlet 諸設定" "$E2E_PID"
-settings=$(e2e_visible_window "Pinlet 諸設定" "$E2E_PID")
+settings=
+e2e_wait_for_first settings 5 e2e_visible_window "Pinlet 諸設定" "$E2E_PID"
 check "the settings window opens" [ -n "$settings" ]
 # Taken before blinking is switched on: after, the first tick may come before any look.
 check_eq "the note is yellow at first" "FFFF00" "$(e2e_pixel 600 310)"

@@ -65,6 +65,22 @@ e2e_wait_for() {
     return 1
 }
 
+# e2e_wait_for_first NAME SECONDS COMMAND [ARGS...]: runs COMMAND until it prints something, as
+# e2e_wait_for, and sets NAME to the first line it printed. A second search after the wait could
+# come back empty: xdotool's search ends with nothing when a window goes away under it (a box
+# just closed), more often the busier the machine.
+e2e_wait_for_first() {
+    local e2e_name=$1 e2e_seconds=$2
+    shift 2
+    e2e_wait_for "$e2e_seconds" e2e_first_line "$e2e_name" "$@"
+}
+e2e_first_line() {
+    local e2e_line
+    e2e_line=$("${@:2}" | head -1)
+    printf -v "$1" '%s' "$e2e_line"
+    [ -n "$e2e_line" ]
+}
+
 # e2e_holds SECONDS COMMAND [ARGS...]: COMMAND stays true all that time. Only for what must NOT
 # happen (an autosave that must stay silent, a close that must not end the note), where there is
 # no state to wait for.
@@ -175,9 +191,8 @@ e2e_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # "cannot write" box), closes it with OK (Return) and waits until that box is gone.
 e2e_accept_message_box() {
     local pid=$1 box try
-    e2e_wait_for 15 e2e_prints e2e_visible_window Pinlet "$pid" ||
+    e2e_wait_for_first box 15 e2e_visible_window Pinlet "$pid" ||
         { e2e_log "no message box of $pid"; return 1; }
-    box=$(e2e_visible_window Pinlet "$pid")
     # A busy window manager may hand the focus on late, or a key may meet the box before it
     # listens: OK is pressed again, at most three times, while the box is still there.
     for try in 1 2 3; do
@@ -201,9 +216,8 @@ e2e_start_note() {
     e2e_start "$@"
     e2e_accept_information_box "$E2E_PID" ||
         { e2e_log "the note in $1 did not show its information box"; return 1; }
-    e2e_wait_for 5 e2e_prints e2e_windows Form1 "$E2E_PID" ||
+    e2e_wait_for_first E2E_NOTE 5 e2e_windows Form1 "$E2E_PID" ||
         { e2e_log "the note in $1 has no window"; return 1; }
-    E2E_NOTE=$(e2e_windows Form1 "$E2E_PID" | head -1)
 }
 
 # A private X server and one copy of the program, its first show over: E2E_PID, E2E_NOTE and the
@@ -330,8 +344,7 @@ e2e_close_window() { wmctrl -i -c "$1"; }
 e2e_other_window() {
     xmessage -geometry 300x100+900+500 -name other "another program" >/dev/null 2>&1 &
     E2E_PIDS="${E2E_PIDS:-} $!"
-    e2e_wait_for 5 e2e_prints xdotool search --onlyvisible --class xmessage || return 1
-    E2E_OTHER=$(xdotool search --onlyvisible --class xmessage | head -1)
+    e2e_wait_for_first E2E_OTHER 5 xdotool search --onlyvisible --class xmessage || return 1
     xdotool windowactivate --sync "$E2E_OTHER" 2>/dev/null
 }
 
@@ -354,19 +367,22 @@ e2e_visible_menus() {
 }
 
 # Opens the note's menu with a right click and waits until it is on the screen; sets E2E_MENU.
-# A click that comes while the window manager is still handing the focus back to the note (a
-# tool window just closed) can see the menu closed again at once, as the focus moves: the click
-# is then made again, at most twice, and said on standard error. A menu that never opens fails.
+# Qt takes a right press within its double-click time (400 ms) and distance (5 px) of the one
+# before for a double click, and the menu that press opened closes again at once: a script that
+# chooses an item and opens the menu again right away would lose every other click to that (and
+# wait for a menu that never comes). So the clicks take turns between two points 20 px apart.
+# (xdotool sleeps 100 ms after a click unless told --delay 0: the menu is waited for instead.)
+# A click that still finds no menu is made again, at most twice, and said on standard error; a
+# menu that never opens fails.
+E2E_MENU_CLICK_X=30
 e2e_open_menu() {
     local note=$1 pid x y try
     pid=$(xdotool getwindowpid "$note") || return 1
     read -r x y _ _ < <(e2e_geometry "$note")
     for try in 1 2 3; do
-        xdotool mousemove $((x + 30)) $((y + 8)) click 3
-        if e2e_wait_for 2 e2e_prints e2e_visible_menus "$pid" 2>/dev/null; then
-            E2E_MENU=$(e2e_visible_menus "$pid")
-            [ -n "$E2E_MENU" ] && return 0
-        fi
+        E2E_MENU_CLICK_X=$((E2E_MENU_CLICK_X == 30 ? 50 : 30))
+        xdotool mousemove $((x + E2E_MENU_CLICK_X)) $((y + 8)) click --delay 0 3
+        e2e_wait_for_first E2E_MENU 2 e2e_visible_menus "$pid" 2>/dev/null && return 0
         e2e_log "the menu did not open at right click $try"
     done
     return 1

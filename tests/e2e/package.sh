@@ -91,8 +91,7 @@ installed_note() {
     E2E_PIDS="${E2E_PIDS:-} $E2E_PID"
     e2e_accept_information_box "$E2E_PID" || return 1
     # A search while the box goes away can miss the note: look until it is found.
-    e2e_wait_for 5 e2e_prints e2e_windows Form1 "$E2E_PID" || return 1
-    E2E_NOTE=$(e2e_windows Form1 "$E2E_PID" | head -1)
+    e2e_wait_for_first E2E_NOTE 5 e2e_windows Form1 "$E2E_PID" || return 1
 }
 # type_and_close KEYS TEXT: types into the note after KEYS (ctrl+a to replace, End to add) and
 # closes it through the window manager.

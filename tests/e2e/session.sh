@@ -58,8 +58,7 @@ e2e_wait_for 5 at "520 270"
 # Checkpoint or Shutdown button at the bottom left. Positions in the window's own pixels.
 xsm=$(xsm_window)
 xdotool mousemove --window "$xsm" 45 48 click 1
-check "Checkpoint asks for the session's name" e2e_wait_for 5 e2e_prints e2e_visible_window Checkpoint
-dialog=$(e2e_visible_window Checkpoint)
+check "Checkpoint asks for the session's name" e2e_wait_for_first dialog 5 e2e_visible_window Checkpoint
 e2e_focus "$dialog"
 xdotool mousemove --window "$dialog" 170 18 click 1 type pinlet
 xdotool mousemove --window "$dialog" 45 137 click 1

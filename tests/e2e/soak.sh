@@ -32,8 +32,7 @@ toggle() {
 cycle_tool_window() {
     local item=$1 title=$2 window
     e2e_menu_item "$note" "$item" || return 1
-    e2e_wait_for 5 e2e_prints e2e_visible_window "$title" "$pid" || return 1
-    window=$(e2e_visible_window "$title" "$pid")
+    e2e_wait_for_first window 5 e2e_visible_window "$title" "$pid" || return 1
     e2e_close_window "$window"
     e2e_wait_for 5 e2e_not e2e_is_viewable "$window"
 }
