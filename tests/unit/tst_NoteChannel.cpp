@@ -15,13 +15,18 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -399,6 +404,59 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
         QCOMPARE(other.result(), NoteChannel::Sent::Done);
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A note with no descriptor left for a new connection does not spin on its readable socket
+    // (it says so once and rests), and answers the start that waited once it has some again.
+    void outOfDescriptors()
+    {
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        QSignalSpy commands(&note, &NoteChannel::commandReceived);
+        const QByteArray path = QFile::encodeName(serverName());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int start = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(start >= 0);
+
+        // Every descriptor number under the limit taken.
+        rlimit limit{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        // The lowest free number, and every one under it in use.
+        std::vector<int> fillers{::fcntl(start, F_DUPFD_CLOEXEC, 0)};
+        const rlimit tight{rlim_t(fillers.front()) + 1, limit.rlim_max};
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &tight) == 0);
+        for (int fd; (fd = ::fcntl(start, F_DUPFD_CLOEXEC, 0)) >= 0;)
+            fillers.push_back(fd);
+        QCOMPARE(errno, EMFILE);
+
+        static std::atomic<int> refusals;
+        refusals = 0;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+                if (text.contains(QStringLiteral("cannot accept")))
+                    ++refusals;
+            });
+        QVERIFY(::connect(start, reinterpret_cast<const sockaddr *>(&address), sizeof address) ==
+                0);
+        QTRY_VERIFY(refusals > 0);
+        QTest::qWait(300); // a readable socket it cannot accept from would come back at once
+        qInstallMessageHandler(previous);
+        // Once, or twice where the machine stalled past the second's rest: not thousands.
+        QVERIFY2(refusals <= 2, qPrintable(QString::number(refusals)));
+
+        for (const int fd : fillers)
+            ::close(fd);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        QCOMPARE(::write(start, "show\n", 5), ssize_t(5));
+        QTRY_COMPARE_WITH_TIMEOUT(commands.size(), 1, 5000);
+        QCOMPARE(commands.first().first().value<NoteCommand>(), NoteCommand::Show);
+        char answer[16] = {};
+        QCOMPARE(::read(start, answer, sizeof answer), ssize_t(3));
+        QCOMPARE(QByteArray(answer), QByteArray("ok\n"));
+        ::close(start);
     }
 
     // A note that cannot listen is not taken for one that does: it says why, and a later start
