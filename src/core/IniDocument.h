@@ -44,6 +44,8 @@ public:
     void setValue(const QString &section, const QString &key, const QString &value);
 
     Encoding encoding() const;
+    // The bytes the document was read from.
+    const QByteArray &originalBytes() const { return m_original; }
     // Holds no line at all (a missing or empty file).
     bool isEmpty() const { return m_bytes.isEmpty() && m_added.empty(); }
     // Every line, decoded; costs what the whole file costs.
