@@ -178,7 +178,6 @@ private slots:
         if (memoOnBothSides)
             m_note.text = QStringLiteral("the note's memo");
         QVERIFY(m_keeper->saveNow());
-        QVERIFY(writes >= 2); // a second write merged the other one in
         QCOMPARE(stored(path(), "edit", "height"), std::optional<QString>("30"));
         QVERIFY(readAll(path()).startsWith("; kept\n"));
         if (memoOnBothSides) {
@@ -190,6 +189,7 @@ private slots:
             QCOMPARE(m_note.colorM, 7); // and the note shows it
             QVERIFY(conflictCopies().isEmpty());
         }
+        QVERIFY(writes >= 2); // a second write merged the other one in
     }
 
     // A key typed while a background save runs, which found the memo changed on disk: the note
