@@ -43,6 +43,41 @@ QStringConverter::Encoding utf16Of(IniDocument::Encoding encoding)
                                                       : QStringConverter::Utf16LE;
 }
 
+// UTF-16 written without a byte-order mark: every line ends in a line feed, whose zero byte
+// stands on one side of its pair, as do those of most other ASCII characters (every key and
+// section name), while the other side seldom holds a zero. It must also decode without error.
+// UTF-8 and the legacy code pages hold no zero bytes in the text of a settings file.
+std::optional<IniDocument::Encoding> marklessUtf16(QByteArrayView bytes)
+{
+    if (bytes.size() < 4 || bytes.size() % 2 != 0 ||
+        !std::memchr(bytes.data(), 0, std::size_t(bytes.size())))
+        return std::nullopt;
+    qsizetype zeroFirst = 0;
+    qsizetype zeroSecond = 0;
+    bool lineFeedLE = false;
+    bool lineFeedBE = false;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const char first = bytes[i];
+        const char second = bytes[i + 1];
+        zeroFirst += first == 0;
+        zeroSecond += second == 0;
+        lineFeedLE = lineFeedLE || (first == '\n' && second == 0);
+        lineFeedBE = lineFeedBE || (first == 0 && second == '\n');
+    }
+    IniDocument::Encoding encoding;
+    if (lineFeedLE && zeroSecond >= 4 && zeroFirst * 4 < zeroSecond)
+        encoding = IniDocument::Encoding::Utf16LE;
+    else if (lineFeedBE && zeroFirst >= 4 && zeroSecond * 4 < zeroFirst)
+        encoding = IniDocument::Encoding::Utf16BE;
+    else
+        return std::nullopt;
+    QStringDecoder decoder(utf16Of(encoding));
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return encoding;
+}
+
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
@@ -305,6 +340,12 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
             doc.m_form = mark.encoding;
             body = body.sliced(mark.bytes.size());
             break;
+        }
+    }
+    if (doc.m_form == Encoding::Utf8) {
+        if (const auto form = marklessUtf16(body)) {
+            doc.m_form = *form;
+            doc.m_markless = true;
         }
     }
     if (isUtf16(doc.m_form))
@@ -714,12 +755,12 @@ QByteArray IniDocument::toBytes() const
     if (m_replaced.empty() && m_added.empty())
         return m_original;
     std::optional<QByteArray> body = encodeLines(writtenEncoding());
+    // A file found without its mark is written back without one.
+    const QByteArray mark = m_markless ? QByteArray() : byteOrderMark(m_form).toByteArray();
     if (body && !isUtf16(m_form))
-        return byteOrderMark(m_form).toByteArray() + *body;
-    if (body) {
-        return byteOrderMark(m_form).toByteArray() +
-               QStringEncoder(utf16Of(m_form))(QString::fromUtf8(*body));
-    }
+        return mark + *body;
+    if (body)
+        return mark + QStringEncoder(utf16Of(m_form))(QString::fromUtf8(*body));
     // A character the file's encoding cannot hold, or lines that would read back as other text:
     // UTF-16 with its mark, which the Windows profile functions read too, rather than a
     // character dropped or replaced.

@@ -17,8 +17,8 @@
 // Each line is decoded on its own: a line that is valid UTF-8 reads as UTF-8, whatever the other
 // lines hold, so a stray byte in a comment never changes how the memo reads. Lines that are not
 // UTF-8 read in one legacy code page for the whole file: CP932 (Shift-JIS) when all of them
-// decode as CP932, else Latin-1, which takes any byte. UTF-16 files (with their byte-order mark)
-// are read whole.
+// decode as CP932, else Latin-1, which takes any byte. UTF-16 files are read whole, with their
+// byte-order mark or without one (found by the zero bytes of their ASCII characters).
 //
 // The cost is linear in the file: the document keeps the bytes once and a small index of the
 // lines that open a section or hold a key; other lines cost nothing but the bytes they take.
@@ -88,6 +88,7 @@ private:
     QByteArray m_original; // the file as read, shared with the caller's copy
     QByteArray m_bytes;    // the file without its byte-order mark; a UTF-16 file as UTF-8
     Encoding m_form = Encoding::Utf8; // which byte-order mark the file has, if any
+    bool m_markless = false;          // UTF-16 found without its byte-order mark
     Legacy m_legacy = Legacy::None;
     bool m_hasNonAsciiUtf8 = false;
     qsizetype m_legacyLines = 0;
