@@ -25,8 +25,8 @@ QString errnoText(int error)
 int renameWith(const QByteArray &from, const QByteArray &to, unsigned flags)
 {
     // Through the system call itself: older C libraries have no wrapper.
-    return int(::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                         flags));
+    return int(
+        ::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags));
 }
 #endif
 

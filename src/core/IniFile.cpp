@@ -96,7 +96,8 @@ QString stamp(const QString &path)
     QString id;
 #ifdef Q_OS_UNIX
     // A file renamed into place may keep the size and the times of the one before it.
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
         id = QString::number(quint64(st.st_ino));
 #endif
@@ -214,7 +215,8 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
     const QString target = linkTarget(path);
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && !targetInfo.isFile()) {
-        result.saved = failed(SaveError::NotARegularFile, path, QStringLiteral("not a regular file"));
+        result.saved =
+            failed(SaveError::NotARegularFile, path, QStringLiteral("not a regular file"));
         return result;
     }
 

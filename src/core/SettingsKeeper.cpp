@@ -110,8 +110,8 @@ SettingsStored SettingsKeeper::store(Take take)
     finishBackgroundSave(); // one save of the file at a time
     const NoteSettings mine = shown();
     ++m_attempts;
-    const SettingsStored stored = storeSettings(m_path, base(), mine, m_makeFolder,
-                                                QDateTime::currentDateTime(), m_hooks);
+    const SettingsStored stored =
+        storeSettings(m_path, base(), mine, m_makeFolder, QDateTime::currentDateTime(), m_hooks);
     finishSave(stored, mine, take);
     return stored;
 }
@@ -127,11 +127,10 @@ void SettingsKeeper::saveInBackground()
         return;
     ++m_attempts;
     auto stored = std::make_shared<SettingsStored>();
-    m_saveThread.reset(QThread::create(
-        [stored, path = m_path, base = base(), mine, makeFolder = m_makeFolder, hooks = m_hooks] {
-            *stored = storeSettings(path, base, mine, makeFolder, QDateTime::currentDateTime(),
-                                    hooks);
-        }));
+    m_saveThread.reset(QThread::create([stored, path = m_path, base = base(), mine,
+                                        makeFolder = m_makeFolder, hooks = m_hooks] {
+        *stored = storeSettings(path, base, mine, makeFolder, QDateTime::currentDateTime(), hooks);
+    }));
     m_backgroundStored = stored;
     m_backgroundMine = mine;
     QThread *thread = m_saveThread.get();

@@ -97,8 +97,7 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         // Both sides changed the memo: the file as it stands is kept beside it first.
         if (stored.merge.textConflict && !disk.isEmpty()) {
             stored.conflictCopy = conflictCopyPath(target, now);
-            if (!keepConflictCopy(stored.conflictCopy, disk.originalBytes(),
-                                  &stored.errorString)) {
+            if (!keepConflictCopy(stored.conflictCopy, disk.originalBytes(), &stored.errorString)) {
                 stored.error = SettingsStored::Error::ConflictCopy;
                 return stored;
             }

@@ -35,7 +35,7 @@ using SettingsFolderMaker = std::function<bool(const QString &path, QString *err
 
 // What tests put between a save and the disk.
 struct SettingsStoreHooks {
-    IniFile::DeviceFilter filter;       // a device that fails, in front of the new file
+    IniFile::DeviceFilter filter;        // a device that fails, in front of the new file
     std::function<void()> beforeReplace; // a write of another program lands here
 };
 

@@ -7,8 +7,8 @@
 #include "TForm2.h"
 #include "TForm3.h" // the about window it owns once opened
 #include "core/NoteSettings.h"
-#include "core/SettingsKeeper.h"
 #include "core/ScreenFit.h"
+#include "core/SettingsKeeper.h"
 #include "noteedit/NoteEdit.h"
 #include "platform/FreeMemory.h"
 #include "platform/KeyState.h"
