@@ -183,6 +183,7 @@ void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings
     m_failures = 0;
     m_lastReason.clear();
     m_retryTimer->stop();
+    ++m_saves;
     if (stored.fileHeld)
         m_fileHeld = stored.fileHeld;
     if (stored.written) {
@@ -212,6 +213,7 @@ void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings
 void SettingsKeeper::stop()
 {
     m_stopped = true;
+    m_readThread.reset();
     m_autosaveTimer->stop();
     m_retryTimer->stop();
     m_changedTimer->stop();
@@ -245,8 +247,8 @@ void SettingsKeeper::fileChanged()
     watch();
     if (m_stopped)
         return;
-    // The note's own save is under way: looked at again once it is done.
-    if (m_saveThread) {
+    // The note's own save, or a read, is under way: looked at again once it is done.
+    if (m_saveThread || m_readThread) {
         m_changedTimer->start();
         return;
     }
@@ -258,16 +260,41 @@ void SettingsKeeper::fileChanged()
     const QString stamp = IniFile::stamp(IniFile::linkTarget(m_path));
     if (m_fileSeen == stamp)
         return;
-    const IniFile::Loaded loaded = IniFile::read(m_path);
-    // A file that is gone, empty (an editor between truncating and writing) or unreadable for
-    // the moment changes nothing.
-    if (!loaded.document || loaded.document->isEmpty())
+    // Read and parsed off the event loop: a file of many megabytes never keeps the note from
+    // answering.
+    auto disk = std::make_shared<std::optional<NoteSettings>>();
+    m_readThread.reset(QThread::create([disk, path = m_path] {
+        const IniFile::Loaded loaded = IniFile::read(path);
+        // A file that is gone, empty (an editor between truncating and writing) or unreadable
+        // for the moment changes nothing.
+        if (loaded.document && !loaded.document->isEmpty())
+            *disk = NoteSettingsFile::read(*loaded.document);
+    }));
+    QThread *thread = m_readThread.get();
+    connect(thread, &QThread::finished, this, [this, thread, disk, stamp, saves = m_saves] {
+        if (m_readThread.get() != thread)
+            return;
+        m_readThread.reset();
+        // A save came between, or the note changed meanwhile: what was read may be older than
+        // what the keeper knows now, and the next look or save decides.
+        if (saves != m_saves || m_saveThread || m_closing || m_stopped || hasUnsavedChanges()) {
+            if (!m_stopped)
+                m_changedTimer->start();
+            return;
+        }
+        take(*disk, stamp);
+    });
+    thread->start();
+}
+
+void SettingsKeeper::take(const std::optional<NoteSettings> &disk, const QString &stamp)
+{
+    if (!disk)
         return;
     m_fileSeen = stamp;
-    const NoteSettings disk = NoteSettingsFile::read(*loaded.document);
-    if (m_fileHeld == disk)
+    if (m_fileHeld == *disk)
         return; // the note's own save, or nothing that the note keeps
-    m_fileHeld = disk;
-    emit changedOnDisk(disk, NoteSettingsFile::differences(disk, shown()));
+    m_fileHeld = *disk;
+    emit changedOnDisk(*disk, NoteSettingsFile::differences(*disk, shown()));
     m_base = shown();
 }

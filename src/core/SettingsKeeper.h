@@ -25,6 +25,8 @@ class QTimer;
 // - idle: what the note shows is what it last read or wrote; a change on disk is taken at once;
 // - unsaved: the autosave is due at most `autosave` ms after the first unsaved change;
 // - saving: one save at a time runs on a thread of its own; a change on disk waits for its end;
+// - reading: an idle note's change on disk is read on a thread of its own, and taken only if the
+//   note is still idle and no save came between;
 // - resting: the last save failed; the next try comes after a back-off that doubles from
 //   `firstRetry` to `longestRetry`, or with the autosave after the next change, never at once.
 class SettingsKeeper : public QObject
@@ -106,6 +108,7 @@ private:
     void rest(const QString &reason);
     void watch();
     void fileChanged();
+    void take(const std::optional<NoteSettings> &disk, const QString &stamp);
 
     QString m_path;
     QString m_shownAs;
@@ -130,6 +133,8 @@ private:
     QString m_lastReason; // logged once while it stays the same
     quint64 m_attempts = 0;
 
+    quint64 m_saves = 0; // saves made: a read made across one is out of date
+    std::unique_ptr<QThread, ThreadJoiner> m_readThread; // a change on disk read off the loop
     std::unique_ptr<QThread, ThreadJoiner> m_saveThread;
     std::shared_ptr<SettingsStored> m_backgroundStored;
     NoteSettings m_backgroundMine;
