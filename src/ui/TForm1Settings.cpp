@@ -54,6 +54,8 @@ QString storeErrorText(const SettingsStored &stored)
             .arg(stored.errorString);
     case SettingsStored::Error::Folder:
         return QStringLiteral("フォルダ %1 を作れません").arg(stored.errorString);
+    case SettingsStored::Error::FolderGone:
+        return QStringLiteral("フォルダが削除されました");
     case SettingsStored::Error::ConflictCopy:
         return QStringLiteral("もう一方のメモの控えを作れません（%1）").arg(stored.errorString);
     case SettingsStored::Error::Save:

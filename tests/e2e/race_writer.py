@@ -44,17 +44,20 @@ def main():
     while not os.path.exists(stop):
         n += 1
         with open(path, "rb") as f:
-            seen = f.read()
+            base = f.read()
+        expected = base  # what stands at the path, as far as the writer knows
         while True:
-            ours = with_value(seen, n)
+            ours = with_value(base, n)
             with open(temp, "wb") as f:
                 f.write(ours)
             exchange(temp, path)
             with open(temp, "rb") as f:
                 swapped = f.read()
-            if swapped == seen:
+            if swapped == expected:
                 break
-            seen = swapped  # the note wrote meanwhile: its write is kept
+            # The note wrote meanwhile: its write is kept, and the writer's put on top of it.
+            base = swapped
+            expected = ours
         os.unlink(temp)
         time.sleep(0.003)
     print(n)

@@ -245,6 +245,39 @@ private slots:
         QVERIFY(conflictCopies().isEmpty());
     }
 
+    // A portable note follows its folder: renamed while the note runs, the memo is saved in the
+    // folder under its new name; deleted, it is never made again and the save says why.
+    void theNoteFollowsItsFolder()
+    {
+#ifdef Q_OS_LINUX
+        const QString folder = m_dir->filePath(QStringLiteral("portable"));
+        QVERIFY(QDir().mkdir(folder));
+        m_keeper->setFollowFolder(true);
+        m_keeper->setPath(folder + QStringLiteral("/Pinlet.ini"));
+        replaceOnDisk(folder + QStringLiteral("/Pinlet.ini"), "[edit]\ntext=old\n");
+        m_note = m_keeper->open().settings;
+        m_keeper->begin();
+        QCOMPARE(m_note.text, QStringLiteral("old"));
+
+        const QString moved = m_dir->filePath(QStringLiteral("portable-moved"));
+        QVERIFY(QDir().rename(folder, moved));
+        m_note.text = QStringLiteral("typed after the move");
+        QVERIFY(m_keeper->saveNow());
+        QCOMPARE(stored(moved + QStringLiteral("/Pinlet.ini"), "edit", "text"),
+                 std::optional<QString>("typed after the move"));
+        QVERIFY(!QFileInfo::exists(folder));
+
+        QVERIFY(QDir(moved).removeRecursively());
+        m_note.text = QStringLiteral("typed after the folder went");
+        const SettingsStored gone = m_keeper->saveNow();
+        QCOMPARE(gone.error, SettingsStored::Error::FolderGone);
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!QFileInfo::exists(moved));
+#else
+        QSKIP("the folder is followed through /proc");
+#endif
+    }
+
     // Saved at most the autosave's delay after the first unsaved change, while changes go on.
     void steadyChangesAreSavedOnTheWay()
     {
