@@ -202,7 +202,8 @@ Saved saveBytes(const QString &path, const QByteArray &bytes, const DeviceFilter
 }
 
 Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter,
-                 const std::function<void()> &beforeReplace)
+                 const std::function<void()> &beforeReplace,
+                 const std::optional<QString> &expectedStamp)
 {
     Replaced result;
     // A start would refuse to read it: the file stays as it is and the note keeps its memo.
@@ -249,6 +250,12 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
     }
     const QString written = file.fileName();
     file.close();
+    // The write and the flush take a while on a large file: whatever landed meanwhile is read and
+    // merged rather than swapped out.
+    if (expectedStamp && stamp(target) != *expectedStamp) {
+        result.changedMeanwhile = true;
+        return result;
+    }
     if (beforeReplace)
         beforeReplace();
     const FileExchanged exchanged = exchangeFile(written, target);
