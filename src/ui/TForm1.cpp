@@ -127,18 +127,18 @@ void TForm1::FormShow()
     QTimer::singleShot(0, this, [] { returnFreeMemoryToSystem(); });
 }
 
-bool TForm1::myMesejBoxOk(const QString &moj)
+void TForm1::myMesejBoxOk(const QString &moj)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Pinlet"), moj, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("InformationBox"));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    box.exec(); // however it is closed, the first show goes on
 }
 
-void TForm1::FormCloseQuery(bool &)
+void TForm1::FormCloseQuery()
 {
-    iniKaku(); // throws when the file cannot be written: the note stays open
+    iniKaku(); // throws when the file cannot be written
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -149,11 +149,10 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     m_closeInProgress = true;
-    bool canClose = true;
     bool saved = false;
     runHandler([&] {
         try {
-            FormCloseQuery(canClose);
+            FormCloseQuery();
         } catch (const PinletError &error) {
             emit closeFailed(error.message());
             throw;
@@ -164,7 +163,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         saved = true;
     });
     m_closeInProgress = false;
-    if (!saved || !canClose) {
+    if (!saved) {
         event->ignore();
         return;
     }
