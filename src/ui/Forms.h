@@ -12,8 +12,8 @@ class TForm3;
 // Form3 is null till then (each is set as it is created and cleared as it is destroyed).
 //
 // The windows, their components, handlers and shared state keep the names the program has always
-// given them (`Edit1`, `iniYomu`, `pmSaisyouka`, ...): the table under "Names" in README.md says
-// what each one is.
+// given them (`Edit1`, `iniYomu`, `pmSaisyouka`, ...): the table under "Names" in
+// docs/developer-guide.md says what each one is.
 extern TForm1 *Form1;
 extern TForm2 *Form2;
 extern TForm3 *Form3;
