@@ -1,6 +1,7 @@
 #include "SettingsLocation.h"
 
 #include "core/NoteSettings.h"
+#include "core/SettingsLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,8 +10,6 @@
 #include <QStringList>
 
 #include <utility>
-
-Q_LOGGING_CATEGORY(lcSettingsFolder, "pinlet.settings")
 
 namespace
 {
@@ -80,7 +79,7 @@ bool makeSettingsFolder(const QString &settingsPath, QString *error)
     for (const QString &f : std::as_const(toMake)) {
         // The configuration folders the XDG rules name are the user's alone; so is the memo.
         if (!QDir().mkdir(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-            qCWarning(lcSettingsFolder) << "could not make the settings folder" << f;
+            qCWarning(lcSettings) << "could not make the settings folder" << f;
             if (error)
                 *error = f;
             return false;
