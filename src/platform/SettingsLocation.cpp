@@ -1,5 +1,6 @@
 #include "SettingsLocation.h"
 
+#include "ConfigFolder.h"
 #include "core/NoteSettings.h"
 
 #include <QDir>
@@ -64,9 +65,8 @@ const SettingsLocation &settingsLocation()
 {
     static const SettingsLocation location = [] {
         const ProgramFolder folder = programFolder();
-        return settingsLocationFor(
-            folder, kInstalledBuild, QFileInfo(folder.path).isWritable(),
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        return settingsLocationFor(folder, kInstalledBuild || installedCopy(folder),
+                                   QFileInfo(folder.path).isWritable(), userConfigFolder());
     }();
     return location;
 }
