@@ -10,6 +10,8 @@ here=$(dirname "$0")
 program=$1
 shift
 output=$(mktemp "/tmp/pinlet-$(basename "$program" .exe).XXXXXX.txt")
+# The widget tier's QT_QPA_PLATFORM=offscreen, as CTest gives it.
+wine_pass_qt_variables
 # wine's own messages go to a file too: a program of wine's it starts would keep a pipe open.
 wine "$program" "$@" -o "$(wine_path "$output"),txt" </dev/null >"$output.wine" 2>&1
 status=$?

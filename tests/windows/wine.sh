@@ -2,7 +2,8 @@
 # Wine for the Windows build's tests: a private prefix kept in the build folder (made once by
 # `wineboot -i`), one wineserver for the whole run (each program started under wine would
 # otherwise start and stop one of its own, seconds each), a private X server with a window
-# manager, and the paths where a program finds Qt and MinGW's runtime. Source it; call
+# manager, and the paths where a program finds Qt's and MinGW's DLLs (Qt finds its plugins beside
+# its own DLLs). Source it; call
 # wine_setup BUILD_FOLDER first, wine_teardown at the end.
 
 # The Windows path of a path here (wine's drive Z: is the root).
@@ -27,6 +28,16 @@ wine_runtime_dlls() {
     echo /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll
 }
 
+# Wine keeps Qt's variables (QT_...) of the system away from a Windows program, as they would
+# be meant for the system's Qt: it passes them on when they are named WINEQT_... instead.
+wine_pass_qt_variables() {
+    local name
+    for name in $(compgen -e); do
+        [[ $name == QT_* ]] && export "WINE$name=${!name}"
+    done
+    return 0
+}
+
 wine_prefix_ready() { [ "$(cat "$WINEPREFIX/pinlet-wine-version" 2>/dev/null)" = "$(wine --version)" ]; }
 
 wine_setup() {
@@ -40,8 +51,6 @@ wine_setup() {
     while read -r dll; do dll_dirs+=("$(wine_path "$(dirname "$dll")")"); done < <(wine_runtime_dlls)
     WINEPATH="$(wine_path "$qt/bin");$(printf '%s;' "${dll_dirs[@]}")"
     export WINEPATH="${WINEPATH%;}"
-    export QT_PLUGIN_PATH
-    QT_PLUGIN_PATH=$(wine_path "$qt/plugins")
 
     WINE_DIR=$(mktemp -d /tmp/pinlet-wine.XXXXXX)
     mkfifo "$WINE_DIR/displayfd"
