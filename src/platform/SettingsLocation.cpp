@@ -1,5 +1,6 @@
 #include "SettingsLocation.h"
 
+#include "ConfigFolder.h"
 #include "core/NoteSettings.h"
 #include "core/SettingsLog.h"
 
@@ -96,8 +97,8 @@ const SettingsLocation &settingsLocation()
 {
     static const SettingsLocation location = [] {
         const ProgramFolder folder = programFolder();
-        return settingsLocationFor(folder, kInstalledBuild, QFileInfo(folder.path).isWritable(),
-                                   xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")));
+        return settingsLocationFor(folder, kInstalledBuild || installedCopy(folder),
+                                   QFileInfo(folder.path).isWritable(), userConfigFolder());
     }();
     return location;
 }
