@@ -1,5 +1,6 @@
 #include "IniDocument.h"
 
+#include "Cp932.h"
 #include "OneLine.h"
 
 #include <QStringDecoder>
@@ -235,45 +236,6 @@ bool isValidUtf8(QByteArrayView bytes)
     return isValidUtf8(bytes.begin(), bytes.end());
 }
 
-// Microsoft's Shift-JIS, as ICU names it.
-const char *const kCp932 = "windows-31j";
-
-bool hasCp932()
-{
-    static const bool available = QStringDecoder(kCp932).isValid(); // a Qt without ICU has not
-    return available;
-}
-
-std::optional<QString> decodeCp932(QByteArrayView bytes)
-{
-    if (!hasCp932())
-        return std::nullopt;
-    // Opening the converter costs far more than a short line: one for the thread, made again
-    // after an error, which resetting it does not clear.
-    thread_local std::optional<QStringDecoder> decoder;
-    if (!decoder)
-        decoder.emplace(kCp932, QStringConverter::Flag::Stateless);
-    QString text = (*decoder)(bytes);
-    if (decoder->hasError()) {
-        decoder.reset();
-        return std::nullopt;
-    }
-    return text;
-}
-
-// The bytes of text in CP932, or nothing when it holds a character CP932 has not. Checked by
-// reading the bytes back, as the converter may put a substitute in silently.
-std::optional<QByteArray> encodeCp932(const QString &text)
-{
-    if (!hasCp932())
-        return std::nullopt;
-    QStringEncoder encoder(kCp932, QStringConverter::Flag::Stateless);
-    QByteArray bytes = encoder(text);
-    if (encoder.hasError() || decodeCp932(bytes) != text)
-        return std::nullopt;
-    return bytes;
-}
-
 std::optional<QByteArray> encodeLatin1(const QString &text)
 {
     for (const QChar c : text) {
@@ -360,8 +322,8 @@ void IniDocument::index()
 {
     const char *data = m_bytes.constData();
     const auto size = qint32(m_bytes.size());
-    if (m_bytes.contains("\r\n"))
-        m_newline = "\r\n";
+    if (m_bytes.contains('\n'))
+        m_newline = m_bytes.contains("\r\n") ? "\r\n" : "\n";
     m_endsWithNewline = size == 0 || isLineBreak(data[size - 1]);
 
     // First the code page of the lines that are not UTF-8, which decides how each of them reads;

@@ -109,7 +109,13 @@ private:
     bool m_hasNonAsciiUtf8 = false;
     qsizetype m_legacyLines = 0;
     std::vector<Mark> m_marks;
+    // A new file gets the system's line ends: Notepad before Windows 10 shows a file with bare
+    // LFs as one line. An existing file keeps its own (index()).
+#ifdef Q_OS_WIN
+    QByteArray m_newline = "\r\n";
+#else
     QByteArray m_newline = "\n";
+#endif
     bool m_endsWithNewline = true;
     mutable std::map<QString, std::optional<qint32>> m_keyLines; // searches already made
     std::map<qint32, QString> m_replaced; // line start -> the line written in its place

@@ -136,18 +136,18 @@ void TForm1::FormShow()
     QTimer::singleShot(0, this, [] { returnFreeMemoryToSystem(); });
 }
 
-bool TForm1::myMesejBoxOk(const QString &moj)
+void TForm1::myMesejBoxOk(const QString &moj)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Pinlet"), moj, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("InformationBox"));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    box.exec(); // however it is closed, the first show goes on
 }
 
-void TForm1::FormCloseQuery(bool &)
+void TForm1::FormCloseQuery()
 {
-    iniKaku(); // throws when the file cannot be written: the note stays open
+    iniKaku(); // throws when the file cannot be written
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -159,11 +159,10 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     m_closeInProgress = true;
     m_keeper->setClosing(true);
-    bool canClose = true;
     bool saved = false;
     runHandler([&] {
         try {
-            FormCloseQuery(canClose);
+            FormCloseQuery();
         } catch (const PinletError &error) {
             emit closeFailed(error.message());
             throw;
@@ -175,7 +174,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     });
     m_closeInProgress = false;
     m_keeper->setClosing(false);
-    if (!saved || !canClose) {
+    if (!saved) {
         event->ignore();
         return;
     }

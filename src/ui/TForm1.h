@@ -56,8 +56,9 @@ public:
     // Creation, first show and close.
     void FormCreate();
     void FormShow();
-    bool myMesejBoxOk(const QString &moj); // the information box of the first start
-    void FormCloseQuery(bool &CanClose);   // the close path: saves, or keeps the note open
+    void myMesejBoxOk(const QString &moj); // the information box of the first start
+    // The close path: saves the settings. A save that fails throws, and the note stays open.
+    void FormCloseQuery();
 
     // Colours.
     void applyColorF();

@@ -1,3 +1,4 @@
+#include "core/Cp932.h"
 #include "core/IniDocument.h"
 
 #include <QStringEncoder>
@@ -105,11 +106,30 @@ private slots:
                                            "text=hi\n"));
     }
 
-    void keepsCrLf()
+    // A file keeps its own line ends; a new one (or one with a single line) gets the system's:
+    // CR LF on Windows, where Notepad before Windows 10 shows bare LFs as one line.
+    void keepsItsLineEnds_data()
     {
-        IniDocument doc = IniDocument::fromBytes("[form]\r\ntop=5\r\n");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("written");
+#ifdef Q_OS_WIN
+        const QByteArray systems = "\r\n";
+#else
+        const QByteArray systems = "\n";
+#endif
+        QTest::newRow("CR LF") << QByteArray("[form]\r\ntop=5\r\n")
+                               << QByteArray("[form]\r\ntop=5\r\nleft=7\r\n");
+        QTest::newRow("LF") << QByteArray("[form]\ntop=5\n")
+                            << QByteArray("[form]\ntop=5\nleft=7\n");
+        QTest::newRow("new file") << QByteArray() << "[form]" + systems + "left=7" + systems;
+    }
+    void keepsItsLineEnds()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, written);
+        IniDocument doc = IniDocument::fromBytes(file);
         doc.setValue("form", "left", "7");
-        QCOMPARE(doc.toBytes(), QByteArray("[form]\r\ntop=5\r\nleft=7\r\n"));
+        QCOMPARE(doc.toBytes(), written);
     }
 
     void textRoundTrips_data()
@@ -271,7 +291,7 @@ private slots:
         QTest::addColumn<QString>("newMemo");
         QTest::addColumn<QByteArray>("written");
         const auto sjis = [](const QString &text) {
-            return QStringEncoder("windows-31j")(text).operator QByteArray();
+            return encodeCp932(text).value_or(QByteArray());
         };
         QTest::newRow("a stray Latin-1 byte in a comment, a UTF-8 memo")
             << QByteArray("; r\xE9sum\xE9\n[edit]\ntext=") +
