@@ -132,7 +132,15 @@ SettingsStored SettingsKeeper::store(Take take)
     // writing its defaults would overwrite the stored memo.
     if (!m_base)
         return SettingsStored();
-    finishBackgroundSave(); // one save of the file at a time
+    // One save of the file at a time. One that has just failed on what the note shows now is
+    // not made again: a large file takes seconds, and the close's box would wait twice as long.
+    if (m_saveThread) {
+        const std::shared_ptr<SettingsStored> running = m_backgroundStored;
+        const NoteSettings runningMine = m_backgroundMine;
+        finishBackgroundSave();
+        if (!*running && runningMine == shown())
+            return *running;
+    }
     const NoteSettings mine = shown();
     ++m_attempts;
     // A note whose folder was deleted never makes it again: that would be another folder, which

@@ -140,6 +140,7 @@ private slots:
         QCOMPARE(saves.size(), 0);
 
         // A close tries at once, and says why.
+        m_keeper->finishBackgroundSave();
         const quint64 before = m_keeper->attempts();
         QVERIFY(!m_keeper->saveNow());
         QCOMPARE(m_keeper->attempts(), before + 1);
