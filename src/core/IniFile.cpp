@@ -9,7 +9,9 @@
 
 #include <new>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+#include <io.h> // _commit
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -70,11 +72,10 @@ QString tooLarge()
 // the file is the old one or the new one, never an empty one.
 bool syncToDisk(QFile &file)
 {
-#ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
+#ifdef Q_OS_WIN
+    return ::_commit(file.handle()) == 0;
 #else
-    Q_UNUSED(file);
-    return true;
+    return ::fsync(file.handle()) == 0;
 #endif
 }
 
