@@ -160,20 +160,28 @@ private slots:
     void aWriteJustBeforeTheRenameIsMergedIn_data()
     {
         QTest::addColumn<bool>("memoOnBothSides");
-        QTest::newRow("another key") << false;
-        QTest::newRow("the memo on both sides") << true;
+        QTest::addColumn<int>("otherWrites");
+        QTest::newRow("another key") << false << 1;
+        QTest::newRow("the memo on both sides") << true << 1;
+        // More often than the save looks again: what the rename hands back is merged in.
+        QTest::newRow("another key, over and over") << false << 8;
     }
     void aWriteJustBeforeTheRenameIsMergedIn()
     {
         QFETCH(bool, memoOnBothSides);
+        QFETCH(int, otherWrites);
         start("; kept\n[edit]\ntext=old\ncolorM=1\n");
         int writes = 0;
         const QString file = path();
-        const QByteArray other = memoOnBothSides ? "; kept\n[edit]\ntext=the other memo\ncolorM=1\n"
-                                                 : "; kept\n[edit]\ntext=old\ncolorM=7\n";
-        m_keeper->setHooks({{}, [&writes, file, other] {
-                                if (writes++ == 0)
-                                    replaceOnDisk(file, other);
+        const auto other = [memoOnBothSides](int n) {
+            return memoOnBothSides
+                       ? QByteArray("; kept\n[edit]\ntext=the other memo\ncolorM=1\n")
+                       : "; kept\n[edit]\ntext=old\ncolorM=" + QByteArray::number(n) + "\n";
+        };
+        m_keeper->setHooks({{}, [&writes, file, other, otherWrites] {
+                                if (writes < otherWrites)
+                                    replaceOnDisk(file, other(7 + writes));
+                                ++writes;
                             }});
         m_note.height = 30;
         if (memoOnBothSides)
@@ -184,13 +192,15 @@ private slots:
         if (memoOnBothSides) {
             QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("the note's memo"));
             QCOMPARE(conflictCopies().size(), 1);
-            QCOMPARE(readAll(m_dir->filePath(conflictCopies().first())), other);
+            QCOMPARE(readAll(m_dir->filePath(conflictCopies().first())), other(0));
         } else {
-            QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>("7"));
-            QCOMPARE(m_note.colorM, 7); // and the note shows it
+            const int last = 7 + otherWrites - 1;
+            QCOMPARE(stored(path(), "edit", "colorM"),
+                     std::optional<QString>(QString::number(last)));
+            QCOMPARE(m_note.colorM, last); // and the note shows it
             QVERIFY(conflictCopies().isEmpty());
         }
-        QVERIFY(writes >= 2); // a second write merged the other one in
+        QVERIFY(writes >= 2); // the save looked again, or merged what the rename handed back
     }
 
     // A key typed while a background save runs, which found the memo changed on disk: the note
