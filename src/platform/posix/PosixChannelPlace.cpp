@@ -361,9 +361,10 @@ OpenedLockFile openLockFile(const QByteArray &path, bool create)
         opened.distrust = QStringLiteral("another user's program (uid %1, process %2) locks it")
                               .arg(holder->user)
                               .arg(holder->program);
-    else if ((info.st_mode & 077) != 0)
-        // Made open to others by an earlier version or by hand: anyone who can read it can lock it.
-        static_cast<void>(::fchmod(opened.fd, info.st_mode & 0700));
+    else if ((info.st_mode & 0777) != 0600)
+        // Made open to others by an earlier version or by hand (anyone who can read it can lock
+        // it), or closed to its owner: the user's alone again.
+        static_cast<void>(::fchmod(opened.fd, 0600));
     if (!opened.distrust.isEmpty()) {
         ::close(opened.fd);
         opened.fd = -1;
