@@ -13,6 +13,9 @@ scripts/check-format.sh
 echo "== shell scripts"
 scripts/check-shell.sh
 
+echo "== links in README.md and docs/"
+python3 scripts/check-links.py
+
 echo "== Windows sources (MinGW-w64 cross compiler)"
 scripts/check-windows.sh
 

@@ -1,6 +1,8 @@
 #include "SettingsLocation.h"
 
+#include "ConfigFolder.h"
 #include "core/NoteSettings.h"
+#include "core/SettingsLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,8 +16,6 @@
 #include <pwd.h>
 #include <unistd.h>
 #endif
-
-Q_LOGGING_CATEGORY(lcSettingsFolder, "pinlet.settings")
 
 namespace
 {
@@ -97,8 +97,8 @@ const SettingsLocation &settingsLocation()
 {
     static const SettingsLocation location = [] {
         const ProgramFolder folder = programFolder();
-        return settingsLocationFor(folder, kInstalledBuild, QFileInfo(folder.path).isWritable(),
-                                   xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")));
+        return settingsLocationFor(folder, kInstalledBuild || installedCopy(folder),
+                                   QFileInfo(folder.path).isWritable(), userConfigFolder());
     }();
     return location;
 }
@@ -112,7 +112,7 @@ bool makeSettingsFolder(const QString &settingsPath, QString *error)
     for (const QString &f : std::as_const(toMake)) {
         // The configuration folders the XDG rules name are the user's alone; so is the memo.
         if (!QDir().mkdir(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-            qCWarning(lcSettingsFolder) << "could not make the settings folder" << f;
+            qCWarning(lcSettings) << "could not make the settings folder" << f;
             if (error)
                 *error = f;
             return false;

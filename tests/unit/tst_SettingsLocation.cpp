@@ -67,6 +67,10 @@ private slots:
     // save has made the file.
     void identityKeptWhenTheFolderIsMade()
     {
+#ifdef Q_OS_WIN
+        QSKIP("A folder behind a symbolic link (dotfiles kept elsewhere) is a Linux set-up: "
+              "QFile::link makes a shell shortcut on Windows, which no path goes through");
+#endif
         const QString real = m_root->filePath(QStringLiteral("config"));
         const QString link = m_root->filePath(QStringLiteral("dotfiles-link"));
         QVERIFY(QFile::link(real, link));
@@ -90,6 +94,10 @@ private slots:
 
     void folderMadeForTheUserAlone()
     {
+#ifdef Q_OS_WIN
+        QSKIP("File modes are POSIX: on Windows the folder takes the access list of the user's "
+              "profile, which QFile::permissions does not read (and wine has none)");
+#endif
         const QString config = m_root->filePath(QStringLiteral("fresh/.config"));
         const QString file = config + "/Pinlet/Pinlet.ini";
         QString error;
