@@ -19,9 +19,8 @@ check "scripts/package.sh makes pinlet_<version>_<arch>.deb" \
 e2e_log "package built in $((EPOCHSECONDS - started)) s"
 
 # What Debian's and the desktops' tools say of it.
-lintian_errors() { lintian "$deb" 2>/dev/null | grep '^E:'; }
-check_eq "lintian finds no error" "" "$(lintian_errors)"
-lintian "$deb" 2>/dev/null | grep '^W:' >&2
+lintian_issues() { lintian "$deb" 2>/dev/null | grep -E '^[EW]:'; }
+check_eq "lintian finds no error and no warning" "" "$(lintian_issues)"
 unpacked="$E2E_DIR/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 check "the desktop entry is valid" \
