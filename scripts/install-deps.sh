@@ -37,8 +37,11 @@ if [ "${1:-}" = "--test" ]; then
         # module (Anthy, since Mozc's server refuses to run as root, as CI does).
         dbus-daemon at-spi2-core python3-pyatspi
         fcitx5 fcitx5-anthy fcitx5-frontend-qt6
-        # The Windows-only sources checked by a cross compiler, the resource script by windres.
-        g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+        # The Windows build (scripts/build-windows.sh): MinGW-w64 with the posix thread model
+        # that Qt for MinGW needs, its runtime DLLs the program carries, windres, objdump and
+        # strip; run under wine (64-bit only); the installer made by NSIS.
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev
+        binutils-mingw-w64-x86-64 xz-utils wine wine64 nsis
         weston # a Wayland compositor (headless, without XWayland) for the native Wayland test
         # The desktop portal's global shortcuts for real: the portal frontend, KDE's backend and
         # shortcut service (run off any display), and gdbus to set a shortcut off.

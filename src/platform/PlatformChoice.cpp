@@ -7,6 +7,10 @@
 
 void choosePlatformBeforeStart()
 {
+#ifdef Q_OS_WIN
+    // Windows has one platform, Qt's own default; naming another leaves the note none to start on.
+    return;
+#endif
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
     // Qt tries each in turn: without a reachable X server (no XWayland) the note still starts.

@@ -3,7 +3,7 @@
 // Chooses Qt's platform before the application starts: X11 first (through XWayland under a
 // Wayland session), since Wayland offers no stay-on-top, no placement and no global key state;
 // native Wayland next, where no X server can be reached. A platform the user chose
-// (QT_QPA_PLATFORM) is kept.
+// (QT_QPA_PLATFORM) is kept. On Windows nothing is chosen: Qt's own "windows" is the only one.
 void choosePlatformBeforeStart();
 
 // Whether the desktop session is a Wayland one, whichever platform the note runs on: there no

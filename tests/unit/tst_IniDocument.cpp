@@ -1,3 +1,4 @@
+#include "core/Cp932.h"
 #include "core/IniDocument.h"
 
 #include <QStringEncoder>
@@ -105,11 +106,30 @@ private slots:
                                            "text=hi\n"));
     }
 
-    void keepsCrLf()
+    // A file keeps its own line ends; a new one (or one with a single line) gets the system's:
+    // CR LF on Windows, where Notepad before Windows 10 shows bare LFs as one line.
+    void keepsItsLineEnds_data()
     {
-        IniDocument doc = IniDocument::fromBytes("[form]\r\ntop=5\r\n");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("written");
+#ifdef Q_OS_WIN
+        const QByteArray systems = "\r\n";
+#else
+        const QByteArray systems = "\n";
+#endif
+        QTest::newRow("CR LF") << QByteArray("[form]\r\ntop=5\r\n")
+                               << QByteArray("[form]\r\ntop=5\r\nleft=7\r\n");
+        QTest::newRow("LF") << QByteArray("[form]\ntop=5\n")
+                            << QByteArray("[form]\ntop=5\nleft=7\n");
+        QTest::newRow("new file") << QByteArray() << "[form]" + systems + "left=7" + systems;
+    }
+    void keepsItsLineEnds()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, written);
+        IniDocument doc = IniDocument::fromBytes(file);
         doc.setValue("form", "left", "7");
-        QCOMPARE(doc.toBytes(), QByteArray("[form]\r\ntop=5\r\nleft=7\r\n"));
+        QCOMPARE(doc.toBytes(), written);
     }
 
     void textRoundTrips_data()
@@ -162,6 +182,13 @@ private slots:
         QTest::newRow("UTF-16 BE")
             << QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE)(content)
             << int(IniDocument::Encoding::Utf16BE) << "メモ";
+        // Written without a mark, as some editors and scripts do: found by its zero bytes.
+        QTest::newRow("UTF-16 LE without a mark")
+            << QByteArray(QStringEncoder(QStringConverter::Utf16LE)(content))
+            << int(IniDocument::Encoding::Utf16LE) << "メモ";
+        QTest::newRow("UTF-16 BE without a mark")
+            << QByteArray(QStringEncoder(QStringConverter::Utf16BE)(content))
+            << int(IniDocument::Encoding::Utf16BE) << "メモ";
         // Written by the Windows profile functions on a Japanese system: CP932, a comment too.
         QTest::newRow("Shift-JIS")
             << QByteArray("; \x83\x81\x83\x82\n[edit]\ntext=\x83\x81\x83\x82\n")
@@ -188,6 +215,41 @@ private slots:
         QCOMPARE(reread.value("form", "top"), std::optional<QString>("1"));
         // Every line that was not written stays byte for byte.
         QVERIFY(written.startsWith(file.left(file.indexOf("text="))));
+    }
+
+    // A memo in UTF-16 without a mark: read, and written back as it was found, without a mark,
+    // each line the note does not change byte for byte.
+    void marklessUtf16IsWrittenBackAsItWas_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("LE") << int(QStringConverter::Utf16LE);
+        QTest::newRow("BE") << int(QStringConverter::Utf16BE);
+    }
+    void marklessUtf16IsWrittenBackAsItWas()
+    {
+        QFETCH(int, encoding);
+        QStringEncoder encoder{static_cast<QStringConverter::Encoding>(encoding)};
+        const QString before = QStringLiteral(
+            "; メモ帳で保存\r\n[form]\r\ntop=10\r\nleft=20\r\n[edit]\r\ntext=日本語メモ\r\n"
+            "colorF=-256\r\n");
+        const QByteArray file = encoder(before);
+        IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(doc.value("edit", "text"), std::optional<QString>("日本語メモ"));
+        QCOMPARE(doc.value("form", "left"), std::optional<QString>("20"));
+        QCOMPARE(doc.toBytes(), file);
+        doc.setValue("edit", "text", QStringLiteral("日本語メモ!"));
+        QString after = before;
+        after.replace(QStringLiteral("日本語メモ"), QStringLiteral("日本語メモ!"));
+        QCOMPARE(doc.toBytes(), QByteArray(encoder(after)));
+    }
+
+    // Zero bytes in a file that is not UTF-16 leave it what it is.
+    void zeroBytesAloneDoNotMakeUtf16()
+    {
+        const QByteArray file("[form]\ntop=3\nx=\0\0\0\0\0\0\0\0\0\0\n", 26);
+        const IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(int(doc.encoding()), int(IniDocument::Encoding::Utf8));
+        QCOMPARE(doc.value("form", "top"), std::optional<QString>("3"));
     }
 
     void aCharacterTheEncodingCannotHoldMakesItUtf16_data()
@@ -229,7 +291,7 @@ private slots:
         QTest::addColumn<QString>("newMemo");
         QTest::addColumn<QByteArray>("written");
         const auto sjis = [](const QString &text) {
-            return QStringEncoder("windows-31j")(text).operator QByteArray();
+            return encodeCp932(text).value_or(QByteArray());
         };
         QTest::newRow("a stray Latin-1 byte in a comment, a UTF-8 memo")
             << QByteArray("; r\xE9sum\xE9\n[edit]\ntext=") +

@@ -31,6 +31,15 @@ Q_DECLARE_METATYPE(IniFile::LoadError)
 namespace
 {
 
+// The bytes of a new file: with the system's line ends (CR LF on Windows).
+QByteArray withSystemLineEnds(QByteArray text)
+{
+#ifdef Q_OS_WIN
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -86,15 +95,19 @@ private slots:
     {
         const QString path = dir().filePath("a.ini");
         QVERIFY(IniFile::save(path, documentWith("1")));
-        QCOMPARE(readAll(path), QByteArray("[form]\ntop=1\n"));
+        QCOMPARE(readAll(path), withSystemLineEnds("[form]\ntop=1\n"));
         QVERIFY(IniFile::save(path, documentWith("2")));
-        QCOMPARE(readAll(path), QByteArray("[form]\ntop=2\n"));
+        QCOMPARE(readAll(path), withSystemLineEnds("[form]\ntop=2\n"));
         // No temporary file is left behind.
         QCOMPARE(QDir(dir().path()).entryList(QDir::Files), QStringList{"a.ini"});
     }
 
     void saveFollowsASymbolicLink()
     {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes a shell shortcut on Windows, which no file function follows; a "
+              "symbolic link there needs a privilege or developer mode, and wine makes none");
+#endif
         const QString real = dir().filePath("real.ini");
         const QString link = dir().filePath("link.ini");
         writeAll(real, "[form]\ntop=1\n");

@@ -71,15 +71,20 @@ private slots:
     {
         IniDocument doc;
         NoteSettingsFile::write(doc, NoteSettings());
-        QCOMPARE(QString::fromUtf8(doc.toBytes()), QStringLiteral("[form]\n"
-                                                                  "top=100\n"
-                                                                  "left=100\n"
-                                                                  "width=200\n"
-                                                                  "[edit]\n"
-                                                                  "text=文字テスト\n"
-                                                                  "colorF=-256\n"
-                                                                  "colorM=-16777216\n"
-                                                                  "height=15\n"));
+        QString written = QString::fromUtf8(doc.toBytes());
+#ifdef Q_OS_WIN
+        written.replace(QStringLiteral("\r\n"),
+                        QStringLiteral("\n")); // a new file gets Windows' line ends there
+#endif
+        QCOMPARE(written, QStringLiteral("[form]\n"
+                                         "top=100\n"
+                                         "left=100\n"
+                                         "width=200\n"
+                                         "[edit]\n"
+                                         "text=文字テスト\n"
+                                         "colorF=-256\n"
+                                         "colorM=-16777216\n"
+                                         "height=15\n"));
     }
 
     void valuesRoundTrip()

@@ -13,6 +13,13 @@ void setOrUnset(const char *name, const QString &value)
         qputenv(name, value.toUtf8());
 }
 
+#ifdef Q_OS_WIN
+// Windows keeps Qt's default, whatever a Linux session's variables say (wine passes them on).
+const QString kOurChoice;
+#else
+const QString kOurChoice = QStringLiteral("xcb;wayland");
+#endif
+
 } // namespace
 
 class tst_PlatformChoice : public QObject
@@ -30,23 +37,19 @@ private slots:
         QTest::newRow("Wayland session with XWayland") << ""
                                                        << "wayland"
                                                        << "wayland-0"
-                                                       << ":0"
-                                                       << "xcb;wayland";
+                                                       << ":0" << kOurChoice;
         QTest::newRow("only WAYLAND_DISPLAY") << ""
                                               << ""
                                               << "wayland-0"
-                                              << ":0"
-                                              << "xcb;wayland";
+                                              << ":0" << kOurChoice;
         QTest::newRow("no XWayland") << ""
                                      << "wayland"
                                      << "wayland-0"
-                                     << ""
-                                     << "xcb;wayland";
+                                     << "" << kOurChoice;
         QTest::newRow("X11 session") << ""
                                      << "x11"
                                      << ""
-                                     << ":0"
-                                     << "xcb;wayland";
+                                     << ":0" << kOurChoice;
         QTest::newRow("the user's choice stays") << "wayland"
                                                  << "wayland"
                                                  << "wayland-0"

@@ -67,6 +67,10 @@ private slots:
     // save has made the file.
     void identityKeptWhenTheFolderIsMade()
     {
+#ifdef Q_OS_WIN
+        QSKIP("A folder behind a symbolic link (dotfiles kept elsewhere) is a Linux set-up: "
+              "QFile::link makes a shell shortcut on Windows, which no path goes through");
+#endif
         const QString real = m_root->filePath(QStringLiteral("config"));
         const QString link = m_root->filePath(QStringLiteral("dotfiles-link"));
         QVERIFY(QFile::link(real, link));
@@ -76,13 +80,13 @@ private slots:
 
         QString error;
         QVERIFY2(makeSettingsFolder(before.path, &error), qPrintable(error));
-        const auto note = openNoteLock(before.path, true, &error);
+        const auto note = openNoteLock(before.path, true, error);
         QVERIFY2(note, qPrintable(error));
-        QCOMPARE(note->take(&error), NoteLock::Take::Taken);
+        QCOMPARE(note->take(error), NoteLock::Take::Taken);
         QVERIFY(QFile(link + "/Pinlet/Pinlet.ini").open(QIODevice::WriteOnly));
         const SettingsLocation after =
             settingsLocationFor({m_root->filePath("program"), {}}, true, false, link);
-        const auto later = openNoteLock(after.path, false, &error);
+        const auto later = openNoteLock(after.path, false, error);
         QVERIFY2(later, qPrintable(error));
         QCOMPARE(later->identity(), note->identity());
         QVERIFY(later->heldElsewhere());
@@ -90,6 +94,10 @@ private slots:
 
     void folderMadeForTheUserAlone()
     {
+#ifdef Q_OS_WIN
+        QSKIP("File modes are POSIX: on Windows the folder takes the access list of the user's "
+              "profile, which QFile::permissions does not read (and wine has none)");
+#endif
         const QString config = m_root->filePath(QStringLiteral("fresh/.config"));
         const QString file = config + "/Pinlet/Pinlet.ini";
         QString error;

@@ -75,7 +75,7 @@ private slots:
         Form1->setSettingsPath(m_windows->folder() + QStringLiteral("/other/Pinlet.ini"));
         Form1->pmAbout->trigger();
         QCOMPARE(memoLines().constLast(), settingsFileLine());
-        QVERIFY(settingsFileLine().endsWith(QStringLiteral("other/Pinlet.ini")));
+        QVERIFY(settingsFileLine().endsWith(QDir::toNativeSeparators("other/Pinlet.ini")));
         QCOMPARE(memoLines().mid(2, 75), helpTextLines());
         QCOMPARE(memoLines().size(), 78);
     }

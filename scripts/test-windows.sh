@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds Pinlet for 64-bit Windows (scripts/build-windows.sh) and tests it under wine on a private
+# X server: the unit and widget tests (CTest, two at a time), then the end-to-end run of the
+# portable folder and the installer's run (tests/windows/*.sh). A failing test's output is
+# printed. Which Qt for MinGW: see scripts/build-windows.sh.
+#   scripts/test-windows.sh            everything
+#   scripts/test-windows.sh -R REGEX   only the unit and widget tests REGEX names
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${PINLET_WINDOWS_BUILD:-build-windows}
+started=$SECONDS
+
+scripts/build-windows.sh
+echo "windows: built in $((SECONDS - started)) s"
+
+# shellcheck source=tests/windows/wine.sh
+. tests/windows/wine.sh
+trap wine_teardown EXIT
+wine_setup "$build"
+echo "windows: wine ready after $((SECONDS - started)) s"
+
+failed=0
+ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300 -L 'unit|widgets' "$@" ||
+    failed=1
+echo "windows: unit and widget tests done after $((SECONDS - started)) s"
+if [ $# -eq 0 ]; then
+    for script in tests/windows/note.sh tests/windows/installer.sh; do
+        [ -f "$script" ] || continue
+        echo "windows: $script"
+        PINLET_WINDOWS_BUILD="$build" bash "$script" || failed=1
+    done
+    echo "windows: done after $((SECONDS - started)) s"
+fi
+exit "$failed"
