@@ -16,6 +16,7 @@ echo "windows: built in $((SECONDS - started)) s"
 # shellcheck source=tests/windows/wine.sh
 . tests/windows/wine.sh
 trap wine_teardown EXIT
+trap 'exit 1' TERM INT
 wine_setup "$build"
 echo "windows: wine ready after $((SECONDS - started)) s"
 

@@ -27,6 +27,7 @@ VIAddVersionKey "ProductName" "Pinlet"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "Pinlet setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "The Pinlet project"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
