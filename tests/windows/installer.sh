@@ -29,7 +29,7 @@ trap cleanup EXIT
 drive_c="$WINEPREFIX/drive_c"
 installed="$drive_c/Program Files/Pinlet"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
-settings="$drive_c/users/$USER/AppData/Roaming/Pinlet/Pinlet.ini"
+settings="$drive_c/users/$(id -un)/AppData/Roaming/Pinlet/Pinlet.ini"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pinlet'
 
 (cd / && timeout 120 wine "$setup" /S)
