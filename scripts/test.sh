@@ -13,6 +13,9 @@ scripts/check-format.sh
 echo "== shell scripts"
 scripts/check-shell.sh
 
+echo "== links in README.md and docs/"
+python3 scripts/check-links.py
+
 # The Windows program, cross-built and tested under wine, runs beside the Linux tiers (it waits
 # on wine's process starts more than it computes); its result is checked at the end.
 echo "== Windows: build and test under wine (in the background, build-windows/test.log)"

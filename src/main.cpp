@@ -14,12 +14,35 @@
 #include <QFont>
 #include <QIcon>
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#include <sys/stat.h>
+#endif
+
 int main(int argc, char **argv)
 {
+#ifndef Q_OS_WIN
+    // A peer gone from a socket or pipe is an error where it happens, not the note's end.
+    std::signal(SIGPIPE, SIG_IGN);
+    // What the note makes (its settings file, conflict copies, lock file, folders) is the user's
+    // alone: it holds the memo. A file that exists keeps its mode.
+    ::umask(077);
+#endif
+    capWarnings();
     if (const auto exitCode = runCommandLine(argc, argv))
         return *exitCode;
+
+    // One note per settings file: a second start brings up the running one and ends, before it
+    // needs a display.
+    NoteChannel channel(noteSettingsPath());
+    if (const auto exitCode = handOverToRunningNote(channel))
+        return *exitCode;
+
     choosePlatformBeforeStart();
+    exitWhenTheDisplayFails(true);
     PinletApplication app(argc, argv);
+    exitWhenTheDisplayFails(false);
+    listenForStarts(channel);
     app.setApplicationName(QStringLiteral("Pinlet"));
     app.setWindowIcon(QIcon(pngPicture(QStringLiteral(":/pinlet/pinlet.png"))));
     // Every window speaks Japanese in the note's own typeface, so only one CJK font is loaded.
@@ -28,11 +51,6 @@ int main(int argc, char **argv)
     QApplication::setFont(uiFont);
     // The program ends when the note closes, even with the settings or about window open.
     app.setQuitOnLastWindowClosed(false);
-
-    // One note per settings file: a second start brings up the running one and ends.
-    NoteChannel channel(noteSettingsPath());
-    if (const auto exitCode = handOverToRunningNote(channel))
-        return *exitCode;
 
     // The note and its settings window, in this order (the about window is made when it is first
     // opened); only the note is shown, as soon as it exists: its window is on the screen while the
@@ -52,5 +70,8 @@ int main(int argc, char **argv)
     // A lost display ends the program from inside the event loop, past every close.
     saveOnAbruptExit(&form1);
 
-    return app.exec();
+    const int exitCode = app.exec();
+    // Its socket and timers go with the application's event loop; the lock stays to the end.
+    channel.closeChannel();
+    return exitCode;
 }

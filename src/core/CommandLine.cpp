@@ -106,6 +106,7 @@ namespace
 constexpr char kDone[] = "ok";
 constexpr char kUnknown[] = "unknown";
 constexpr char kFailed[] = "failed";
+constexpr char kClosing[] = "closing";
 } // namespace
 
 QByteArray noteAnswerLine(const NoteAnswer &answer)
@@ -115,6 +116,8 @@ QByteArray noteAnswerLine(const NoteAnswer &answer)
         return QByteArray(kDone) + '\n';
     case NoteAnswer::Kind::Unknown:
         return QByteArray(kUnknown) + '\n';
+    case NoteAnswer::Kind::Closing:
+        return QByteArray(kClosing) + '\n';
     case NoteAnswer::Kind::Failed:
         break;
     }
@@ -131,6 +134,8 @@ std::optional<NoteAnswer> noteAnswerFromLine(const QByteArray &line)
         return NoteAnswer{NoteAnswer::Kind::Done, {}};
     if (trimmed == kUnknown)
         return NoteAnswer{NoteAnswer::Kind::Unknown, {}};
+    if (trimmed == kClosing)
+        return NoteAnswer{NoteAnswer::Kind::Closing, {}};
     if (trimmed == kFailed || trimmed.startsWith(QByteArray(kFailed) + ' '))
         return NoteAnswer{NoteAnswer::Kind::Failed,
                           QString::fromUtf8(trimmed.mid(qsizetype(sizeof kFailed))).trimmed()};
@@ -173,30 +178,41 @@ CommandLine parseCommandLine(const QStringList &givenArguments)
 
 QString commandLineHelp()
 {
+    // The codes come from ExitCode, so that the text cannot say other numbers than the program
+    // returns.
     return QStringLiteral(
-        "Usage: Pinlet [--show | --hide | --toggle | --close | --help]\n"
-        "\n"
-        "Without an option Pinlet shows its note; when the note of this program's folder is\n"
-        "already running, that note is shown, raised and activated instead.\n"
-        "The options act on the note running on this program's settings file (named below)\n"
-        "and return once it has done so:\n"
-        "  --show     show the note, restored and active (starts it when none runs)\n"
-        "  --hide     hide the note\n"
-        "  --toggle   hide the note when it is shown, else show it (starts it when none runs)\n"
-        "  --close    close the note once its settings are saved\n"
-        "  --help     print this text\n"
-        "\n"
-        "Exit codes:\n"
-        "  0  done; --close: the note saved and ended; --show, --toggle: the note started\n"
-        "     answers\n"
-        "  1  --hide or --close: no note runs on the settings file, nothing done\n"
-        "  2  unknown option\n"
-        "  3  a note runs on the settings file but cannot be reached (the reason is printed);\n"
-        "     a plain start then does not run a second note\n"
-        "  4  --close: the note could not save its settings and stays open (the reason is\n"
-        "     printed; the note shows it too)\n"
-        "  5  --show or --toggle: the note started did not come up (its first error line is\n"
-        "     printed)\n");
+               "Usage: Pinlet [--show | --hide | --toggle | --close | -h | --help]\n"
+               "\n"
+               "Without an option Pinlet shows its note; when the note of its settings file "
+               "(named\n"
+               "below) is already running, that note is shown, raised and activated instead.\n"
+               "The options act on the note running on that settings file and return once it\n"
+               "has done so, or within 3 s when it does not answer:\n"
+               "  --show     show the note, restored and active (starts it when none runs)\n"
+               "  --hide     hide the note\n"
+               "  --toggle   hide the note when it is shown, else show it (starts it when none "
+               "runs)\n"
+               "  --close    close the note once its settings are saved\n"
+               "  -h, --help print this text\n"
+               "\n"
+               "Exit codes:\n"
+               "  %1  done; --close: the note saved and ended; --show, --toggle: the note started\n"
+               "     answers\n"
+               "  %2  --hide or --close: no note runs on the settings file, nothing done\n"
+               "  %3  an unknown option, or more than one\n"
+               "  %4  a note runs on the settings file but cannot be reached, or did not answer\n"
+               "     within 3 s (the reason is printed); a plain start then does not run a second\n"
+               "     note\n"
+               "  %5  --close: the note could not save its settings and stays open (the reason is\n"
+               "     printed; the note shows it too)\n"
+               "  %6  --show, --toggle or a plain start: the note could not start (no display, no\n"
+               "     settings folder, no lock; the reason is printed)\n")
+        .arg(ExitCode::done)
+        .arg(ExitCode::noNote)
+        .arg(ExitCode::badArguments)
+        .arg(ExitCode::unreachable)
+        .arg(ExitCode::closeFailed)
+        .arg(ExitCode::notStarted);
 }
 
 QString settingsFileHelp(const QString &shownPath)

@@ -17,8 +17,10 @@ std::optional<NoteCommand> noteCommandFromWord(const QByteArray &word);
 QByteArray notePingWord();
 
 // The running note's answer, one line: done, a word it does not know, or a failure and its reason.
+// A close is first answered "closing" at once, then with its outcome once the note has saved: a
+// start tells a note that is saving from one that does not answer at all.
 struct NoteAnswer {
-    enum class Kind { Done, Unknown, Failed };
+    enum class Kind { Done, Unknown, Failed, Closing };
     Kind kind = Kind::Done;
     QString reason; // for Failed
 };
@@ -49,7 +51,7 @@ constexpr int noNote = 1;       // --hide or --close with no note running on tha
 constexpr int badArguments = 2; // an unknown or second argument
 constexpr int unreachable = 3;  // a note runs on that settings file but cannot be reached
 constexpr int closeFailed = 4;  // --close: the note could not save and stays open
-constexpr int notStarted = 5;   // --show, --toggle: the note started did not come up
+constexpr int notStarted = 5;   // the note could not start (no display, folder or lock)
 } // namespace ExitCode
 
 // The arguments after the program's name.

@@ -44,6 +44,41 @@ QStringConverter::Encoding utf16Of(IniDocument::Encoding encoding)
                                                       : QStringConverter::Utf16LE;
 }
 
+// UTF-16 written without a byte-order mark: every line ends in a line feed, whose zero byte
+// stands on one side of its pair, as do those of most other ASCII characters (every key and
+// section name), while the other side seldom holds a zero. It must also decode without error.
+// UTF-8 and the legacy code pages hold no zero bytes in the text of a settings file.
+std::optional<IniDocument::Encoding> marklessUtf16(QByteArrayView bytes)
+{
+    if (bytes.size() < 4 || bytes.size() % 2 != 0 ||
+        !std::memchr(bytes.data(), 0, std::size_t(bytes.size())))
+        return std::nullopt;
+    qsizetype zeroFirst = 0;
+    qsizetype zeroSecond = 0;
+    bool lineFeedLE = false;
+    bool lineFeedBE = false;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const char first = bytes[i];
+        const char second = bytes[i + 1];
+        zeroFirst += first == 0;
+        zeroSecond += second == 0;
+        lineFeedLE = lineFeedLE || (first == '\n' && second == 0);
+        lineFeedBE = lineFeedBE || (first == 0 && second == '\n');
+    }
+    IniDocument::Encoding encoding;
+    if (lineFeedLE && zeroSecond >= 4 && zeroFirst * 4 < zeroSecond)
+        encoding = IniDocument::Encoding::Utf16LE;
+    else if (lineFeedBE && zeroFirst >= 4 && zeroSecond * 4 < zeroFirst)
+        encoding = IniDocument::Encoding::Utf16BE;
+    else
+        return std::nullopt;
+    QStringDecoder decoder(utf16Of(encoding));
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return encoding;
+}
+
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
@@ -267,6 +302,12 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
             doc.m_form = mark.encoding;
             body = body.sliced(mark.bytes.size());
             break;
+        }
+    }
+    if (doc.m_form == Encoding::Utf8) {
+        if (const auto form = marklessUtf16(body)) {
+            doc.m_form = *form;
+            doc.m_markless = true;
         }
     }
     if (isUtf16(doc.m_form))
@@ -570,39 +611,89 @@ IniDocument::Encoding IniDocument::encoding() const
 // nothing when they would not all read back as they are.
 std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
 {
-    const bool legacy = encoding == Encoding::Cp932 || encoding == Encoding::Latin1;
-    qsizetype legacyLines = m_legacyLines;
-    bool legacyReplaced = false;
+    if (encoding != Encoding::Cp932 && encoding != Encoding::Latin1)
+        return splice(
+            [](const QString &text) -> std::optional<QByteArray> { return text.toUtf8(); });
+    LegacyWrite legacy = legacyBeforeWriting();
+    const std::optional<QByteArray> out =
+        splice([&](const QString &text) { return encodeLegacy(encoding, text, legacy); });
+    if (!out || !legacyReadsBack(legacy))
+        return std::nullopt;
+    return out;
+}
+
+// The legacy lines the written ones replace are no longer in the file.
+IniDocument::LegacyWrite IniDocument::legacyBeforeWriting() const
+{
+    LegacyWrite legacy;
+    legacy.lines = m_legacyLines;
     for (const auto &[start, text] : m_replaced) {
         if (!isUtf8Line(start, lineEnd(start))) {
-            --legacyLines;
-            legacyReplaced = true;
+            --legacy.lines;
+            legacy.replaced = true;
         }
     }
-    const qsizetype untouchedLegacy = legacyLines;
-    bool latin1Only = false; // a legacy line that CP932 cannot decode is left or written
+    legacy.untouched = legacy.lines;
+    return legacy;
+}
 
-    // Each written line in the encoding; those that come out as legacy lines checked below.
-    QList<std::pair<QByteArray, const QString *>> legacyWritten;
-    const auto encode = [&](const QString &text) -> std::optional<QByteArray> {
-        if (!legacy)
-            return text.toUtf8();
-        const auto bytes = encoding == Encoding::Cp932 ? encodeCp932(text) : encodeLatin1(text);
-        if (!bytes)
+// A written line in the code page; those that come out as legacy lines are counted and checked
+// once the whole file is known (legacyReadsBack).
+std::optional<QByteArray> IniDocument::encodeLegacy(Encoding encoding, const QString &text,
+                                                    LegacyWrite &legacy) const
+{
+    const auto bytes = encoding == Encoding::Cp932 ? encodeCp932(text) : encodeLatin1(text);
+    if (!bytes)
+        return std::nullopt;
+    if (isValidUtf8(*bytes)) {
+        // Bytes that are also UTF-8 read as UTF-8.
+        if (QString::fromUtf8(*bytes) != text)
             return std::nullopt;
-        if (isValidUtf8(*bytes)) {
-            // Bytes that are also UTF-8 read as UTF-8.
-            if (QString::fromUtf8(*bytes) != text)
-                return std::nullopt;
-            return bytes;
-        }
-        ++legacyLines;
-        if (!decodeCp932(*bytes))
-            latin1Only = true;
-        legacyWritten.append({*bytes, &text});
         return bytes;
-    };
+    }
+    ++legacy.lines;
+    if (!decodeCp932(*bytes))
+        legacy.latin1Only = true;
+    legacy.written.append({*bytes, &text});
+    return bytes;
+}
 
+// The code page the lines that are not UTF-8 read in must stay the one they were read in, and
+// each written legacy line must read back as itself in it.
+bool IniDocument::legacyReadsBack(LegacyWrite &legacy) const
+{
+    const auto size = qint32(m_bytes.size());
+    // A Latin-1 file whose rewritten lines were the ones CP932 cannot decode would read as CP932.
+    if (m_legacy == Legacy::Latin1 && !legacy.latin1Only) {
+        if (!legacy.replaced) {
+            legacy.latin1Only = true;
+        } else {
+            forEachLine(m_bytes, 0, size, [&](qint32 start, qint32 end) {
+                if (legacy.latin1Only || m_replaced.count(start) || isUtf8Line(start, end))
+                    return;
+                legacy.latin1Only =
+                    !decodeCp932(QByteArrayView(m_bytes.constData() + start, end - start));
+            });
+        }
+    }
+    Legacy after = Legacy::None;
+    if (legacy.lines > 0)
+        after = !legacy.latin1Only && hasCp932() ? Legacy::Cp932 : Legacy::Latin1;
+    if (legacy.untouched > 0 && after != m_legacy)
+        return false;
+    for (const auto &[bytes, text] : legacy.written) {
+        const QString back = after == Legacy::Cp932 ? decodeCp932(bytes).value_or(QString())
+                                                    : QString::fromLatin1(bytes);
+        if (back != *text)
+            return false;
+    }
+    return true;
+}
+
+// The file's bytes with each replaced line and each added one in its place, as `encode` gives
+// them; nothing when one cannot be encoded.
+std::optional<QByteArray> IniDocument::splice(const LineEncoder &encode) const
+{
     QByteArray out;
     out.reserve(m_bytes.size() + 256);
     std::vector<const Added *> added;
@@ -642,32 +733,6 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
         }
     }
     out.append(m_bytes.constData() + copied, size - copied);
-
-    // The code page the lines that are not UTF-8 read in must stay the one they were read in,
-    // and each written legacy line must read back as itself in it.
-    // A Latin-1 file whose rewritten lines were the ones CP932 cannot decode would read as CP932.
-    if (m_legacy == Legacy::Latin1 && !latin1Only) {
-        if (!legacyReplaced) {
-            latin1Only = true;
-        } else {
-            forEachLine(m_bytes, 0, size, [&](qint32 start, qint32 end) {
-                if (latin1Only || m_replaced.count(start) || isUtf8Line(start, end))
-                    return;
-                latin1Only = !decodeCp932(QByteArrayView(m_bytes.constData() + start, end - start));
-            });
-        }
-    }
-    Legacy after = Legacy::None;
-    if (legacyLines > 0)
-        after = !latin1Only && hasCp932() ? Legacy::Cp932 : Legacy::Latin1;
-    if (untouchedLegacy > 0 && after != m_legacy)
-        return std::nullopt;
-    for (const auto &[bytes, text] : legacyWritten) {
-        const QString back = after == Legacy::Cp932 ? decodeCp932(bytes).value_or(QString())
-                                                    : QString::fromLatin1(bytes);
-        if (back != *text)
-            return std::nullopt;
-    }
     return out;
 }
 
@@ -676,12 +741,12 @@ QByteArray IniDocument::toBytes() const
     if (m_replaced.empty() && m_added.empty())
         return m_original;
     std::optional<QByteArray> body = encodeLines(writtenEncoding());
+    // A file found without its mark is written back without one.
+    const QByteArray mark = m_markless ? QByteArray() : byteOrderMark(m_form).toByteArray();
     if (body && !isUtf16(m_form))
-        return byteOrderMark(m_form).toByteArray() + *body;
-    if (body) {
-        return byteOrderMark(m_form).toByteArray() +
-               QStringEncoder(utf16Of(m_form))(QString::fromUtf8(*body));
-    }
+        return mark + *body;
+    if (body)
+        return mark + QStringEncoder(utf16Of(m_form))(QString::fromUtf8(*body));
     // A character the file's encoding cannot hold, or lines that would read back as other text:
     // UTF-16 with its mark, which the Windows profile functions read too, rather than a
     // character dropped or replaced.

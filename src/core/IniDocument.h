@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -17,8 +19,8 @@
 // Each line is decoded on its own: a line that is valid UTF-8 reads as UTF-8, whatever the other
 // lines hold, so a stray byte in a comment never changes how the memo reads. Lines that are not
 // UTF-8 read in one legacy code page for the whole file: CP932 (Shift-JIS) when all of them
-// decode as CP932, else Latin-1, which takes any byte. UTF-16 files (with their byte-order mark)
-// are read whole.
+// decode as CP932, else Latin-1, which takes any byte. UTF-16 files are read whole, with their
+// byte-order mark or without one (found by the zero bytes of their ASCII characters).
 //
 // The cost is linear in the file: the document keeps the bytes once and a small index of the
 // lines that open a section or hold a key; other lines cost nothing but the bytes they take.
@@ -44,6 +46,8 @@ public:
     void setValue(const QString &section, const QString &key, const QString &value);
 
     Encoding encoding() const;
+    // The bytes the document was read from.
+    const QByteArray &originalBytes() const { return m_original; }
     // Holds no line at all (a missing or empty file).
     bool isEmpty() const { return m_bytes.isEmpty() && m_added.empty(); }
     // Every line, decoded; costs what the whole file costs.
@@ -82,10 +86,25 @@ private:
     QString markName(const Mark &mark) const;
     Encoding writtenEncoding() const;
     std::optional<QByteArray> encodeLines(Encoding encoding) const;
+    // What writing lines in a legacy code page does to the file's other legacy lines.
+    struct LegacyWrite {
+        qsizetype lines = 0;     // lines that are not UTF-8 once written
+        qsizetype untouched = 0; // of them, the file's own
+        bool replaced = false;   // a legacy line of the file is written over
+        bool latin1Only = false; // a legacy line that CP932 cannot decode is left or written
+        QList<std::pair<QByteArray, const QString *>> written;
+    };
+    LegacyWrite legacyBeforeWriting() const;
+    std::optional<QByteArray> encodeLegacy(Encoding encoding, const QString &text,
+                                           LegacyWrite &legacy) const;
+    bool legacyReadsBack(LegacyWrite &legacy) const;
+    using LineEncoder = std::function<std::optional<QByteArray>(const QString &text)>;
+    std::optional<QByteArray> splice(const LineEncoder &encode) const;
 
     QByteArray m_original; // the file as read, shared with the caller's copy
     QByteArray m_bytes;    // the file without its byte-order mark; a UTF-16 file as UTF-8
     Encoding m_form = Encoding::Utf8; // which byte-order mark the file has, if any
+    bool m_markless = false;          // UTF-16 found without its byte-order mark
     Legacy m_legacy = Legacy::None;
     bool m_hasNonAsciiUtf8 = false;
     qsizetype m_legacyLines = 0;

@@ -1,12 +1,18 @@
 #include "IniFile.h"
 
+#include "FileExchange.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <new>
 
-Q_LOGGING_CATEGORY(lcSettings, "pinlet.settings")
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -49,16 +55,58 @@ std::optional<QByteArray> readCapped(QIODevice &file, qint64 expectedSize, QStri
     return bytes;
 }
 
-IniFile::Saved failed(IniFile::SaveError error, const QString &path, const QString &why)
+// Says nothing: the caller logs a reason when it is a new one, not at every attempt.
+IniFile::Saved failed(IniFile::SaveError error, const QString &, const QString &why)
 {
-    qCWarning(lcSettings) << "cannot save" << path << ":" << why;
     return IniFile::Saved{error, why};
+}
+
+QString tooLarge()
+{
+    return QStringLiteral("larger than %1").arg(IniFile::maxSizeText());
+}
+
+// The new file is flushed to the disk before it takes the old one's place: after a power loss
+// the file is the old one or the new one, never an empty one.
+bool syncToDisk(QFile &file)
+{
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
 }
 
 } // namespace
 
 namespace IniFile
 {
+
+QString maxSizeText()
+{
+    return QStringLiteral("%1 MiB").arg(kMaxBytes / (1024 * 1024));
+}
+
+QString stamp(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    QString id;
+#ifdef Q_OS_UNIX
+    // A file renamed into place may keep the size and the times of the one before it.
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        id = QString::number(quint64(st.st_ino));
+#endif
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.metadataChangeTime().toMSecsSinceEpoch())
+        .arg(id);
+}
 
 QString linkTarget(const QString &path)
 {
@@ -106,8 +154,8 @@ Loaded read(const QString &path)
 {
     if (isMissing(path))
         return Loaded{IniDocument(), LoadError::None, QString()};
-    const auto unread = [&path](LoadError error, const QString &why) {
-        qCWarning(lcSettings) << "cannot read" << path << ":" << why;
+    // Says nothing, as a failed save does: the caller logs a new reason.
+    const auto unread = [](LoadError error, const QString &why) {
         return Loaded{std::nullopt, error, why};
     };
     // Only a regular file is opened: a FIFO would block the start for ever and a device such as
@@ -116,7 +164,7 @@ Loaded read(const QString &path)
     if (!info.isFile())
         return unread(LoadError::NotARegularFile, QStringLiteral("not a regular file"));
     if (info.size() > kMaxBytes)
-        return unread(LoadError::TooLarge, QStringLiteral("larger than 64 MiB"));
+        return unread(LoadError::TooLarge, tooLarge());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return unread(LoadError::CannotOpen, file.errorString());
@@ -129,7 +177,7 @@ Loaded read(const QString &path)
         if (!bytes)
             return unread(LoadError::ReadFailed, why);
         if (bytes->size() > kMaxBytes)
-            return unread(LoadError::TooLarge, QStringLiteral("larger than 64 MiB"));
+            return unread(LoadError::TooLarge, tooLarge());
         return Loaded{IniDocument::fromBytes(*bytes), LoadError::None, QString()};
     } catch (const std::bad_alloc &) {
         // Unread, not empty: a save must not take the file for one without the user's values.
@@ -150,39 +198,84 @@ Saved save(const QString &path, const IniDocument &document, const DeviceFilter 
 
 Saved saveBytes(const QString &path, const QByteArray &bytes, const DeviceFilter &filter)
 {
+    return replace(path, bytes, filter).saved;
+}
+
+Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter,
+                 const std::function<void()> &beforeReplace)
+{
+    Replaced result;
     // A start would refuse to read it: the file stays as it is and the note keeps its memo.
-    if (bytes.size() > kMaxBytes)
-        return failed(SaveError::TooLarge, path, QStringLiteral("larger than 64 MiB"));
+    if (bytes.size() > kMaxBytes) {
+        result.saved = failed(SaveError::TooLarge, path, tooLarge());
+        return result;
+    }
     // Replace the file a link points to, not the link itself; and never a device, a FIFO or a
     // folder, which renaming a file over would destroy.
     const QString target = linkTarget(path);
     const QFileInfo targetInfo(target);
-    if (targetInfo.exists() && !targetInfo.isFile())
-        return failed(SaveError::NotARegularFile, path, QStringLiteral("not a regular file"));
+    if (targetInfo.exists() && !targetInfo.isFile()) {
+        result.saved =
+            failed(SaveError::NotARegularFile, path, QStringLiteral("not a regular file"));
+        return result;
+    }
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Made 0600: the file holds the user's words. A file that stood there keeps its own mode.
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(true);
+    if (!file.open()) {
         // A folder that takes no new file (read-only, another user's) while the file itself can
         // be written: the only save possible is into the file itself. It is not atomic, but
         // refusing it would leave the note no way to close without losing what it holds.
-        if (targetInfo.exists() && !QFileInfo(targetInfo.absolutePath()).isWritable())
-            return writeInPlace(target, bytes, filter);
-        return failed(SaveError::CannotCreate, path, file.errorString());
+        if (targetInfo.exists() && !QFileInfo(targetInfo.absolutePath()).isWritable()) {
+            result.saved = writeInPlace(target, bytes, filter);
+            return result;
+        }
+        result.saved = failed(SaveError::CannotCreate, path, file.errorString());
+        return result;
     }
+    if (targetInfo.exists())
+        file.setPermissions(targetInfo.permissions());
     const std::unique_ptr<QIODevice> filtered = filter ? filter(&file) : nullptr;
     QIODevice &device = filtered ? *filtered : file;
     // Writes are buffered: a full disk, a quota or a file-size limit shows only at the flush, and
-    // a commit after an unseen failure would rename an empty file over the old one.
+    // a rename after an unseen failure would put an empty file in the old one's place.
     if (device.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
+        file.error() != QFileDevice::NoError || !syncToDisk(file)) {
         const QString why =
             file.error() != QFileDevice::NoError ? file.errorString() : device.errorString();
-        file.cancelWriting();
-        return failed(SaveError::WriteFailed, path, why);
+        result.saved = failed(SaveError::WriteFailed, path, why);
+        return result;
     }
-    if (!file.commit()) // flushes to disk before the rename
-        return failed(SaveError::CommitFailed, path, file.errorString());
-    return {};
+    const QString written = file.fileName();
+    file.close();
+    if (beforeReplace)
+        beforeReplace();
+    const FileExchanged exchanged = exchangeFile(written, target);
+    switch (exchanged.outcome) {
+    case FileExchanged::Outcome::Failed:
+        result.saved = failed(SaveError::CommitFailed, path, exchanged.errorString);
+        return result; // the temporary file goes with `file`
+    case FileExchanged::Outcome::Created:
+        result.previousKnown = true;
+        break;
+    case FileExchanged::Outcome::Replaced:
+        break;
+    case FileExchanged::Outcome::Exchanged: {
+        // `written` holds the old file now; `file` removes it once it is read.
+        QFile previous(written);
+        if (previous.open(QIODevice::ReadOnly) && previous.size() <= kMaxBytes) {
+            result.previous = previous.readAll();
+            result.previousKnown = previous.error() == QFileDevice::NoError;
+            if (!result.previousKnown)
+                result.previous.reset();
+        }
+        break;
+    }
+    }
+    file.setAutoRemove(false);
+    QFile::remove(written);
+    return result;
 }
 
 } // namespace IniFile

@@ -2,7 +2,6 @@
 
 #include "IniDocument.h"
 
-#include <QLoggingCategory>
 #include <QString>
 
 #include <functional>
@@ -11,8 +10,6 @@
 
 class QIODevice;
 
-Q_DECLARE_LOGGING_CATEGORY(lcSettings)
-
 // Reading and writing the settings file on disk.
 namespace IniFile
 {
@@ -20,6 +17,8 @@ namespace IniFile
 // Far above any real note, small enough that a file that never ends is not read for ever. A save
 // never writes more than this either, so that what the note writes it can read back.
 inline constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
+// The limit as messages say it ("64 MiB").
+QString maxSizeText();
 
 enum class LoadError {
     None,
@@ -73,11 +72,28 @@ using DeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice *file)>;
 Saved save(const QString &path, const IniDocument &document, const DeviceFilter &filter = {});
 Saved saveBytes(const QString &path, const QByteArray &bytes, const DeviceFilter &filter = {});
 
+// A save that also says what its rename replaced (see FileExchange.h), so that a write another
+// program made after the caller's last read is not lost unseen.
+struct Replaced {
+    Saved saved;
+    // What stood at the path the moment the new file took its place: nothing when no file
+    // stood there, unknown when the system could not hand it back.
+    std::optional<QByteArray> previous;
+    bool previousKnown = false;
+};
+// beforeReplace runs once the new file is written, right before it takes the old one's place
+// (tests widen the window there).
+Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter = {},
+                 const std::function<void()> &beforeReplace = {});
+
 // The save of a folder that takes no new file: over the file itself, the old content put back
 // when the new one cannot be written whole.
 Saved writeInPlace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter = {});
 
 // What a path stands for once symbolic links are followed: the file a save writes.
 QString linkTarget(const QString &path);
+
+// What tells one version of the file from another without reading it (empty when it is missing).
+QString stamp(const QString &path);
 
 } // namespace IniFile

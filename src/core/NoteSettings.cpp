@@ -2,74 +2,107 @@
 
 #include "WholeNumber.h"
 
+#include <type_traits>
+#include <variant>
+
 namespace
 {
 
 const QString form = QStringLiteral("form");
 const QString edit = QStringLiteral("edit");
 
-qint32 readNumber(const IniDocument &document, const QString &section, const QString &key,
-                  qint32 fallback)
-{
-    return readWholeNumber(document.value(section, key).value_or(QString()), fallback);
-}
+// The member that holds a value, which also says how the file holds it: a whole number, or the
+// text as it stands. Its default is the member's own (NoteSettings above).
+using NumberField = qint32 NoteSettings::*;
+using TextField = QString NoteSettings::*;
+using Field = std::variant<NumberField, TextField>;
 
-// Where each key lies and how its value is written, in the order of writing.
-struct KeyPlace {
+// One row per value the file keeps, in the order of writing: everything that reads, writes,
+// compares or copies the settings goes through these rows, so a new key is one new row (and one
+// member, and one flag).
+struct Setting {
     SettingsKey key;
     const QString &section;
     QString name;
-    QString (*text)(const NoteSettings &);
+    Field field;
 };
 
-const KeyPlace kKeys[] = {
-    {SettingsKey::Top, form, QStringLiteral("top"),
-     [](const NoteSettings &s) { return QString::number(s.top); }},
-    {SettingsKey::Left, form, QStringLiteral("left"),
-     [](const NoteSettings &s) { return QString::number(s.left); }},
-    {SettingsKey::Text, edit, QStringLiteral("text"), [](const NoteSettings &s) { return s.text; }},
-    {SettingsKey::Width, form, QStringLiteral("width"),
-     [](const NoteSettings &s) { return QString::number(s.width); }},
-    {SettingsKey::ColorF, edit, QStringLiteral("colorF"),
-     [](const NoteSettings &s) { return QString::number(s.colorF); }},
-    {SettingsKey::ColorM, edit, QStringLiteral("colorM"),
-     [](const NoteSettings &s) { return QString::number(s.colorM); }},
-    {SettingsKey::Height, edit, QStringLiteral("height"),
-     [](const NoteSettings &s) { return QString::number(s.height); }},
+const Setting kSettings[] = {
+    {SettingsKey::Top, form, QStringLiteral("top"), &NoteSettings::top},
+    {SettingsKey::Left, form, QStringLiteral("left"), &NoteSettings::left},
+    {SettingsKey::Text, edit, QStringLiteral("text"), &NoteSettings::text},
+    {SettingsKey::Width, form, QStringLiteral("width"), &NoteSettings::width},
+    {SettingsKey::ColorF, edit, QStringLiteral("colorF"), &NoteSettings::colorF},
+    {SettingsKey::ColorM, edit, QStringLiteral("colorM"), &NoteSettings::colorM},
+    {SettingsKey::Height, edit, QStringLiteral("height"), &NoteSettings::height},
 };
+
+// The value as its line says it.
+QString valueText(const Setting &setting, const NoteSettings &settings)
+{
+    return std::visit(
+        [&](auto member) {
+            if constexpr (std::is_same_v<decltype(member), NumberField>)
+                return QString::number(settings.*member);
+            else
+                return settings.*member;
+        },
+        setting.field);
+}
+
+// Reads one value into settings; a missing or malformed value leaves its default there.
+void readValue(const Setting &setting, const IniDocument &document, NoteSettings &settings)
+{
+    const std::optional<QString> text = document.value(setting.section, setting.name);
+    std::visit(
+        [&](auto member) {
+            if constexpr (std::is_same_v<decltype(member), NumberField>) {
+                settings.*member = readWholeNumber(text.value_or(QString()), settings.*member);
+            } else {
+                // A key present with an empty value gives the empty text; only a missing one
+                // the default.
+                if (text)
+                    settings.*member = *text;
+            }
+        },
+        setting.field);
+}
+
+SettingsKeys everyKey()
+{
+    SettingsKeys keys;
+    for (const Setting &setting : kSettings)
+        keys |= setting.key;
+    return keys;
+}
 
 } // namespace
 
 namespace NoteSettingsFile
 {
 
+const SettingsKeys allKeys = everyKey();
+
 NoteSettings read(const IniDocument &document)
 {
-    const NoteSettings defaults;
     NoteSettings s;
-    s.top = readNumber(document, form, QStringLiteral("top"), defaults.top);
-    s.left = readNumber(document, form, QStringLiteral("left"), defaults.left);
-    s.width = readNumber(document, form, QStringLiteral("width"), defaults.width);
-    // A key present with an empty value gives the empty text; only a missing one the default.
-    s.text = document.value(edit, QStringLiteral("text")).value_or(defaults.text);
-    s.colorF = readNumber(document, edit, QStringLiteral("colorF"), defaults.colorF);
-    s.colorM = readNumber(document, edit, QStringLiteral("colorM"), defaults.colorM);
-    s.height = readNumber(document, edit, QStringLiteral("height"), defaults.height);
+    for (const Setting &setting : kSettings)
+        readValue(setting, document, s);
     return s;
 }
 
 SettingsKeys write(IniDocument &document, const NoteSettings &settings, SettingsKeys keys)
 {
     SettingsKeys changed;
-    for (const KeyPlace &place : kKeys) {
-        if (!keys.testFlag(place.key))
+    for (const Setting &setting : kSettings) {
+        if (!keys.testFlag(setting.key))
             continue;
-        const QString text = place.text(settings);
+        const QString text = valueText(setting, settings);
         // A line that already reads as this value stays as it is, quotes, blanks and all.
-        if (document.value(place.section, place.name) == std::optional<QString>(text))
+        if (document.value(setting.section, setting.name) == std::optional<QString>(text))
             continue;
-        document.setValue(place.section, place.name, text);
-        changed |= place.key;
+        document.setValue(setting.section, setting.name, text);
+        changed |= setting.key;
     }
     return changed;
 }
@@ -77,29 +110,19 @@ SettingsKeys write(IniDocument &document, const NoteSettings &settings, Settings
 SettingsKeys differences(const NoteSettings &a, const NoteSettings &b)
 {
     SettingsKeys keys;
-    for (const KeyPlace &place : kKeys) {
-        if (place.text(a) != place.text(b))
-            keys |= place.key;
+    for (const Setting &setting : kSettings) {
+        if (std::visit([&](auto member) { return a.*member != b.*member; }, setting.field))
+            keys |= setting.key;
     }
     return keys;
 }
 
 NoteSettings withKeys(NoteSettings a, const NoteSettings &b, SettingsKeys keys)
 {
-    if (keys.testFlag(SettingsKey::Top))
-        a.top = b.top;
-    if (keys.testFlag(SettingsKey::Left))
-        a.left = b.left;
-    if (keys.testFlag(SettingsKey::Text))
-        a.text = b.text;
-    if (keys.testFlag(SettingsKey::Width))
-        a.width = b.width;
-    if (keys.testFlag(SettingsKey::ColorF))
-        a.colorF = b.colorF;
-    if (keys.testFlag(SettingsKey::ColorM))
-        a.colorM = b.colorM;
-    if (keys.testFlag(SettingsKey::Height))
-        a.height = b.height;
+    for (const Setting &setting : kSettings) {
+        if (keys.testFlag(setting.key))
+            std::visit([&](auto member) { a.*member = b.*member; }, setting.field);
+    }
     return a;
 }
 

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// The seven values the settings file keeps, with the defaults a missing file gives.
+// The seven values the settings file keeps, with the defaults a missing file gives. Where each
+// lies in the file and how it is read and written is one row of NoteSettings.cpp's table.
 struct NoteSettings {
     int top = 100;
     int left = 100;
@@ -19,7 +20,7 @@ struct NoteSettings {
     bool operator==(const NoteSettings &) const = default;
 };
 
-// Each of the seven values, in the order they are written.
+// Each of the seven values, in the order they are written: one flag per row of the table.
 enum class SettingsKey {
     Top = 0x01,
     Left = 0x02,
@@ -35,7 +36,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(SettingsKeys)
 namespace NoteSettingsFile
 {
 inline const QString fileName = QStringLiteral("Pinlet.ini");
-inline constexpr SettingsKeys allKeys = SettingsKeys::fromInt(0x7F);
+// Every key of the table.
+extern const SettingsKeys allKeys;
 
 // Each key on its own: a missing or malformed value gives that key's default.
 NoteSettings read(const IniDocument &document);

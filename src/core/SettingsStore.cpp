@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "SettingsLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +19,43 @@ QString conflictCopyPath(const QString &file, const QDateTime &now)
     }
 }
 
+namespace
+{
+
+// How often a save looks again at a file that keeps changing under it, and how often it merges
+// in what its rename handed back, before it lets what it wrote stand.
+constexpr int kRereads = 2;
+constexpr int kRounds = 4;
+
+// Keeps the file as it stood beside it before the note's memo replaces someone else's: exactly
+// the bytes the merge saw, made 0600 as the file holds the user's words.
+bool keepConflictCopy(const QString &copyPath, const QByteArray &bytes, QString *error)
+{
+    QFile copy(copyPath);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = copy.errorString();
+        return false;
+    }
+    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (copy.write(bytes) != bytes.size() || !copy.flush()) {
+        *error = copy.errorString();
+        copy.close();
+        copy.remove();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 SettingsStored storeSettings(const QString &path, const SettingsBase &base,
                              const NoteSettings &mine, const SettingsFolderMaker &makeFolder,
-                             const QDateTime &now)
+                             const QDateTime &now, const SettingsStoreHooks &hooks)
 {
     SettingsStored stored;
+    const QString target = IniFile::linkTarget(path);
+    // Taken before the read: a change between the two makes the save look again, never less.
+    QString readStamp = IniFile::stamp(target);
     // Everything else in the file is kept as it stands; the file is replaced whole or not at all.
     IniFile::Loaded loaded = IniFile::read(path);
     if (!loaded.document) {
@@ -35,44 +69,85 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         stored.errorString = loaded.errorString;
         return stored;
     }
-    IniDocument &document = *loaded.document;
-    if (document.isEmpty()) {
-        // No file, or an empty one: nobody else's values to keep.
-        stored.merge.written = NoteSettingsFile::allKeys;
-        stored.merge.result = mine;
-    } else {
-        stored.merge = mergeSettings(base, mine, NoteSettingsFile::read(document));
-    }
-
-    const SettingsKeys changed = NoteSettingsFile::write(document, mine, stored.merge.written);
-    if (changed) {
-        if (makeFolder && !makeFolder(path, &stored.errorString)) {
+    IniDocument disk = std::move(*loaded.document);
+    // What the file holds, as far as this save knows: what it read, later what it wrote.
+    QByteArray expected = disk.originalBytes();
+    int rereads = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        IniDocument document = disk;
+        if (document.isEmpty()) {
+            // No file, or an empty one: nobody else's values to keep.
+            stored.merge = SettingsMerge();
+            stored.merge.written = NoteSettingsFile::allKeys;
+            stored.merge.result = mine;
+        } else {
+            stored.merge = mergeSettings(base, mine, NoteSettingsFile::read(document));
+        }
+        const SettingsKeys changed = NoteSettingsFile::write(document, mine, stored.merge.written);
+        // After the first round the file holds this save's earlier write, not `disk`: what the
+        // other program wrote is written back even where the note changes nothing of it.
+        if (!changed && round == 0) {
+            stored.fileHeld = NoteSettingsFile::read(document);
+            return stored;
+        }
+        if (round == 0 && makeFolder && !makeFolder(path, &stored.errorString)) {
             stored.error = SettingsStored::Error::Folder;
             return stored;
         }
         // Both sides changed the memo: the file as it stands is kept beside it first.
-        if (stored.merge.textConflict && !document.isEmpty()) {
-            const QString target = IniFile::linkTarget(path);
+        if (stored.merge.textConflict && !disk.isEmpty()) {
             stored.conflictCopy = conflictCopyPath(target, now);
-            QFile file(target);
-            if (!file.copy(stored.conflictCopy)) {
-                qCWarning(lcSettings) << "cannot keep the other memo in" << stored.conflictCopy
-                                      << ":" << file.errorString();
+            if (!keepConflictCopy(stored.conflictCopy, disk.originalBytes(), &stored.errorString)) {
                 stored.error = SettingsStored::Error::ConflictCopy;
-                stored.errorString = file.errorString();
                 return stored;
             }
             qCInfo(lcSettings) << "both sides changed the memo; the file's one is kept in"
                                << stored.conflictCopy;
         }
-        stored.saved = IniFile::save(path, document);
-        if (!stored.saved) {
+        QByteArray bytes;
+        try {
+            bytes = document.toBytes();
+        } catch (const std::bad_alloc &) {
+            stored.error = SettingsStored::Error::Save;
+            stored.saved = {IniFile::SaveError::WriteFailed, QStringLiteral("out of memory")};
+            stored.errorString = stored.saved.errorString;
+            return stored;
+        }
+        // Changed since it was read: read and merged again rather than written over.
+        if (round == 0 && rereads < kRereads && IniFile::stamp(target) != readStamp) {
+            ++rereads;
+            --round;
+            readStamp = IniFile::stamp(target);
+            IniFile::Loaded again = IniFile::read(path);
+            if (!again.document) {
+                stored.error = SettingsStored::Error::Unreadable;
+                stored.errorString = again.errorString;
+                return stored;
+            }
+            disk = std::move(*again.document);
+            expected = disk.originalBytes();
+            stored.conflictCopy.clear();
+            continue;
+        }
+        const IniFile::Replaced replaced =
+            IniFile::replace(path, bytes, hooks.filter, hooks.beforeReplace);
+        stored.saved = replaced.saved;
+        if (!replaced.saved) {
             stored.error = SettingsStored::Error::Save;
             stored.errorString = stored.saved.errorString;
             return stored;
         }
         stored.written = true;
+        stored.fileHeld = NoteSettingsFile::read(document);
+        // What the rename replaced is what this save read or wrote last, or nothing stood there:
+        // no write of another program came between.
+        if (!replaced.previousKnown || !replaced.previous || *replaced.previous == expected)
+            return stored;
+        qCInfo(lcSettings) << "the file was written while the note saved it; merging that in";
+        disk = IniDocument::fromBytes(*replaced.previous);
+        expected = bytes;
     }
-    stored.fileHeld = NoteSettingsFile::read(document);
+    qCWarning(lcSettings) << "the file kept changing while the note saved it; the note's last "
+                             "write stands";
     return stored;
 }

@@ -33,10 +33,22 @@ struct SettingsStored {
 // Makes the folder a settings file at `path` goes into, or says which folder it could not make.
 using SettingsFolderMaker = std::function<bool(const QString &path, QString *error)>;
 
+// What tests put between a save and the disk.
+struct SettingsStoreHooks {
+    IniFile::DeviceFilter filter;        // a device that fails, in front of the new file
+    std::function<void()> beforeReplace; // a write of another program lands here
+};
+
 // makeFolder, when given, runs before anything is written.
+//
+// Another program may write the file while the save runs. A file whose stamp changed since it was
+// read is read and merged again before it is replaced; a write that lands after that last look
+// is handed back by the rename (see IniFile::replace) and merged in by a second write. Where the
+// system cannot hand it back, that last moment remains a window (README says which).
 SettingsStored storeSettings(const QString &path, const SettingsBase &base,
                              const NoteSettings &mine, const SettingsFolderMaker &makeFolder = {},
-                             const QDateTime &now = QDateTime::currentDateTime());
+                             const QDateTime &now = QDateTime::currentDateTime(),
+                             const SettingsStoreHooks &hooks = {});
 
 // Where the file as it stood goes before the note's memo replaces someone else's: beside it,
 // under a name that says what it is, "Pinlet (conflict 2026-12-13 101500).ini".

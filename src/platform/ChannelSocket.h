@@ -48,6 +48,8 @@ public:
     // For a start: writes all of `bytes`, waiting at most `milliseconds`.
     bool writeAll(const QByteArray &bytes, int milliseconds);
 
+    // For the note: sends `bytes` as the socket takes them, and keeps the connection open.
+    void answer(const QByteArray &bytes);
     // For the note: sends `bytes` as the socket takes them, then closes; disconnected() follows.
     void answerAndClose(const QByteArray &bytes);
     // Closes at once, whatever is unsent.
@@ -83,7 +85,8 @@ public:
     QString fullServerName() const;
     QString errorString() const;
 
-    // The next connection accepted, owned by the caller; nullptr when none waits.
+    // The next connection accepted, owned by the caller; nullptr when none waits. A few are
+    // accepted ahead; the rest wait in the system's queue until these are taken.
     ChannelConnection *nextPendingConnection();
 
     struct Private;

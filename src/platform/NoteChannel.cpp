@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -15,16 +16,25 @@ Q_LOGGING_CATEGORY(lcChannel, "pinlet.channel")
 
 namespace
 {
-// More clients at once than anyone needs: the rest are turned away at once.
+// Clients served at once; the rest wait in the socket's queue for their turn (a silent one is let
+// go after the idle time, so the wait is bounded).
 constexpr int kMaxClients = 8;
-// A close waits for the note's save, which a large file on a slow disk makes long.
+// A close the note has begun waits for the note's save, which a large file on a slow disk makes
+// long.
 constexpr int kCloseTimeout = 30000;
 // After its answer a closing note only ends: its lock goes as its program does.
 constexpr int kEndTimeout = 10000;
+// A note that holds its lock but has not yet said where it listens is starting (its display is
+// being opened): it is waited for this long.
+constexpr int kStartingTimeout = 10000;
+// How long a client may stay silent before a client waiting behind it is let in in its place.
+constexpr int kSilentGrace = 250;
+// How often the running note makes sure its lock file is still where starts look for it.
+constexpr int kLockCheckInterval = 2000;
 // The longest answer a start reads: a reason may name a long path.
 constexpr qint64 kMaxAnswer = 8192;
 
-// What the lock's holder tells about its channel, one line in the lock file.
+// What the lock's holder publishes about its channel, one line in the lock file.
 const QByteArray kListensAt = QByteArrayLiteral("socket ");
 const QByteArray kNoChannel = QByteArrayLiteral("none ");
 
@@ -41,27 +51,38 @@ NoteChannel::NoteChannel(const QString &settingsPath, QObject *parent)
 
 NoteChannel::~NoteChannel() = default;
 
-void NoteChannel::tell(const QByteArray &what)
+void NoteChannel::publish(const QByteArray &address)
 {
     // Written only when it changes: on one machine that is once, so a sync tool that shares the
     // folder with another has nothing new to carry (it would replace the file, and with it the
     // file the running note holds its lock on).
-    if (m_lock->told() != what)
-        m_lock->tell(what);
+    if (m_lock->publishedAddress() != address)
+        m_lock->publishAddress(address);
+}
+
+QString NoteChannel::lockNotice() const
+{
+    return m_lock ? m_lock->notice() : QString();
 }
 
 NoteChannel::Claim NoteChannel::claim()
 {
+    const Claim taken = takeLock();
+    return taken == Claim::Ours ? listen() : taken;
+}
+
+NoteChannel::Claim NoteChannel::takeLock()
+{
     m_error.clear();
     if (!m_lock) {
-        m_lock = openNoteLock(m_settingsPath, true, &m_error);
+        m_lock = openNoteLock(m_settingsPath, true, m_error);
         if (!m_lock) {
             qCWarning(lcChannel, "no lock for %s: %s", qPrintable(m_settingsPath),
                       qPrintable(m_error));
             return Claim::Unavailable;
         }
     }
-    switch (m_lock->take(&m_error)) {
+    switch (m_lock->take(m_error)) {
     case NoteLock::Take::Held:
         return Claim::Running;
     case NoteLock::Take::Failed:
@@ -71,11 +92,23 @@ NoteChannel::Claim NoteChannel::claim()
     case NoteLock::Take::Taken:
         break;
     }
-    const QString name = channelServerName(noteChannelName(m_lock->identity()), &m_error);
+    return Claim::Ours;
+}
+
+NoteChannel::Claim NoteChannel::listen()
+{
+    m_error.clear();
+    // The lock file can be deleted by hand, or the settings file linked elsewhere, while the note
+    // runs: it is taken again where the next start looks, so that no second note starts.
+    auto *lockCheck = new QTimer(this);
+    connect(lockCheck, &QTimer::timeout, this, &NoteChannel::keepLockInPlace);
+    lockCheck->start(kLockCheckInterval);
+
+    const QString name = channelServerName(noteChannelName(m_lock->identity()), m_error);
     if (name.isEmpty()) {
-        tell(kNoChannel + m_error.toUtf8() + '\n');
+        publish(kNoChannel + m_error.toUtf8() + '\n');
         qCWarning(lcChannel, "no place for a channel: %s", qPrintable(m_error));
-        return Claim::Alone;
+        return Claim::OursWithoutChannel;
     }
     // We hold the lock, so a socket of that name is a killed note's: listen() replaces it.
     auto listener = std::make_unique<ChannelListener>();
@@ -84,28 +117,47 @@ NoteChannel::Claim NoteChannel::claim()
         m_error = QStringLiteral("cannot listen at %1: %2")
                       .arg(name, problem.isEmpty() ? listener->errorString() : problem);
         qCWarning(lcChannel, "%s", qPrintable(m_error));
-        tell(kNoChannel + m_error.toUtf8() + '\n');
-        return Claim::Alone;
+        publish(kNoChannel + m_error.toUtf8() + '\n');
+        return Claim::OursWithoutChannel;
     }
     m_listener = std::move(listener);
     connect(m_listener.get(), &ChannelListener::newConnection, this, &NoteChannel::acceptClients);
-    tell(kListensAt + QFile::encodeName(m_listener->fullServerName()) + '\n');
+    publish(kListensAt + QFile::encodeName(m_listener->fullServerName()) + '\n');
     return Claim::Ours;
+}
+
+void NoteChannel::closeChannel()
+{
+    m_listener.reset();
+    m_clients.clear();
+    m_closeWaiters.clear();
+    qDeleteAll(findChildren<QObject *>(Qt::FindDirectChildrenOnly));
+}
+
+void NoteChannel::keepLockInPlace()
+{
+    const QString notice = m_lock->keepInPlace();
+    if (!notice.isEmpty())
+        qCWarning(lcChannel, "%s", qPrintable(notice));
 }
 
 void NoteChannel::acceptClients()
 {
-    while (ChannelConnection *client = m_listener->nextPendingConnection()) {
-        client->setParent(this);
-        // A crowd of clients that say nothing must not lock the next start out: the oldest goes.
+    for (;;) {
         m_clients.removeAll(nullptr);
-        if (m_clients.size() >= kMaxClients) {
-            ChannelConnection *oldest = m_clients.takeFirst();
-            m_closeWaiters.removeAll(oldest);
-            oldest->abort();
-            oldest->deleteLater();
-        }
+        if (m_clients.size() >= kMaxClients && !letSilentClientGo())
+            return;
+        ChannelConnection *client = m_listener->nextPendingConnection();
+        if (!client)
+            return;
+        client->setParent(this);
         m_clients.append(client);
+        m_connectedAt.insert(client, QDeadlineTimer(kSilentGrace));
+        // Its place goes to the next one waiting.
+        connect(client, &QObject::destroyed, this, [this, client] {
+            m_connectedAt.remove(client);
+            QTimer::singleShot(0, this, &NoteChannel::acceptClients);
+        });
         client->setReadLimit(maxLine + 1);
         connect(client, &ChannelConnection::disconnected, client, &QObject::deleteLater);
         connect(client, &ChannelConnection::readyRead, this,
@@ -123,12 +175,36 @@ void NoteChannel::acceptClients()
     }
 }
 
+bool NoteChannel::letSilentClientGo()
+{
+    // A start says its word the moment it is connected: a client that has said nothing for a
+    // while makes room for the next one, which is never a start that has spoken. The others wait.
+    const auto clients = m_clients;
+    for (ChannelConnection *client : clients) {
+        if (m_connectedAt.value(client).hasExpired()) {
+            m_clients.removeAll(client);
+            client->abort();
+            client->deleteLater();
+            return true;
+        }
+    }
+    if (!m_recheckPlanned) {
+        m_recheckPlanned = true;
+        QTimer::singleShot(kSilentGrace, this, [this] {
+            m_recheckPlanned = false;
+            acceptClients();
+        });
+    }
+    return false;
+}
+
 void NoteChannel::readClient(ChannelConnection *client)
 {
     if (!client->isConnected() || m_closeWaiters.contains(client))
         return;
     if (!client->canReadLine()) {
         if (client->bytesAvailable() >= maxLine) {
+            m_clients.removeAll(client);
             client->abort();
             client->deleteLater();
         }
@@ -137,10 +213,15 @@ void NoteChannel::readClient(ChannelConnection *client)
     const QByteArray line = client->readLine(maxLine + 1).trimmed();
     const auto command = noteCommandFromWord(line);
     if (command == NoteCommand::Close) {
-        // Answered once the close has saved, or has failed to; the client waits till then.
+        // Answered at once that the close is begun, and again once it has saved, or has failed
+        // to; the client waits till then, out of the count of those served, so that no crowd can
+        // push it out.
         if (auto *idle = client->findChild<QTimer *>())
             idle->stop();
+        client->answer(noteAnswerLine({NoteAnswer::Kind::Closing, {}}));
+        m_clients.removeAll(client);
         m_closeWaiters.append(client);
+        QTimer::singleShot(0, this, &NoteChannel::acceptClients);
         QTimer::singleShot(0, this, [this] {
             emit commandReceived(NoteCommand::Close);
             answerClose({NoteAnswer::Kind::Failed,
@@ -149,6 +230,8 @@ void NoteChannel::readClient(ChannelConnection *client)
         return;
     }
     const bool known = command || line == notePingWord();
+    // Answered: its place goes to the next client.
+    m_clients.removeAll(client);
     client->answerAndClose(
         noteAnswerLine({known ? NoteAnswer::Kind::Done : NoteAnswer::Kind::Unknown, {}}));
     if (command) {
@@ -176,91 +259,138 @@ void NoteChannel::closeFailed(const QString &reason)
     answerClose({NoteAnswer::Kind::Failed, reason});
 }
 
-NoteChannel::Sent NoteChannel::fail(Sent how, const QString &reason)
+NoteChannel::Outcome NoteChannel::fail(Outcome how, const QString &reason)
 {
     m_error = reason;
     return how;
 }
 
-NoteChannel::Sent NoteChannel::send(NoteCommand command)
+NoteChannel::Outcome NoteChannel::send(NoteCommand command)
 {
-    const Sent sent = ask(noteCommandWord(command),
-                          command == NoteCommand::Close ? kCloseTimeout : m_answerTimeout);
-    if (sent != Sent::Done || command != NoteCommand::Close)
-        return sent;
+    const Outcome outcome = ask(noteCommandWord(command));
+    if (outcome != Outcome::Done || command != NoteCommand::Close)
+        return outcome;
     // Saved: done once the note's program has ended, which frees its lock.
     const QDeadlineTimer deadline(kEndTimeout);
     while (m_lock && m_lock->heldElsewhere()) {
         if (deadline.hasExpired())
-            return fail(Sent::Unreachable, QStringLiteral("the note saved but has not ended"));
+            return fail(Outcome::Unreachable, QStringLiteral("the note saved but has not ended"));
         QThread::msleep(20);
     }
-    return Sent::Done;
+    return Outcome::Done;
 }
 
-NoteChannel::Sent NoteChannel::ping()
+NoteChannel::Outcome NoteChannel::ping()
 {
-    return ask(notePingWord(), m_answerTimeout);
+    return ask(notePingWord());
 }
 
-NoteChannel::Sent NoteChannel::ask(const QByteArray &word, int answerTimeout)
+NoteChannel::Outcome NoteChannel::ask(const QByteArray &word)
 {
     m_error.clear();
+    const QDeadlineTimer deadline(m_answerTimeout);
+    for (;;) {
+        ChannelConnection socket;
+        socket.setReadLimit(kMaxAnswer + 1);
+        const Outcome connected = connectToNote(socket, deadline);
+        if (connected != Outcome::Done)
+            return connected;
+        const Outcome outcome = exchange(socket, word, deadline);
+        // A note that closes drops the connections it has not served: the word was not taken.
+        // Looked at again, that note has ended (no note: a --show starts one) or still answers.
+        if (!m_lost || deadline.hasExpired())
+            return outcome;
+        QThread::msleep(20);
+    }
+}
+
+NoteChannel::Outcome NoteChannel::connectToNote(ChannelConnection &socket,
+                                                const QDeadlineTimer &deadline)
+{
     if (!m_lock) {
-        m_lock = openNoteLock(m_settingsPath, false, &m_error);
+        m_lock = openNoteLock(m_settingsPath, false, m_error);
         if (!m_lock)
-            return m_error.isEmpty() ? Sent::NoNote : Sent::Unreachable;
+            return m_error.isEmpty() ? Outcome::NoNote : Outcome::Unreachable;
     }
     // A note that has just started holds its lock a moment before it listens.
-    const QDeadlineTimer deadline(m_answerTimeout);
-    ChannelConnection socket;
-    socket.setReadLimit(kMaxAnswer + 1);
-    QString server;
+    const QDeadlineTimer starting(kStartingTimeout);
     for (;;) {
         if (!m_lock->heldElsewhere())
-            return Sent::NoNote;
-        const QByteArray told = m_lock->told();
-        if (told.startsWith(kNoChannel))
-            return fail(Sent::NoChannel,
+            return Outcome::NoNote;
+        const QByteArray published = m_lock->publishedAddress();
+        if (published.startsWith(kNoChannel))
+            return fail(Outcome::NoChannel,
                         QStringLiteral("the note runs without a channel: %1")
-                            .arg(QString::fromUtf8(told.mid(kNoChannel.size()).trimmed())));
-        // Where the note said it listens (also from a shell with another runtime folder), else
+                            .arg(QString::fromUtf8(published.mid(kNoChannel.size()).trimmed())));
+        // Where the note said it listens (also from a shell with another runtime folder), then
         // where its name leads, for a lock file the note could not write.
-        server.clear();
-        if (told.startsWith(kListensAt) && told.endsWith('\n'))
-            server = QFile::decodeName(told.mid(kListensAt.size()).chopped(1));
-        else if (told.isEmpty())
-            server = channelServerName(noteChannelName(m_lock->identity()), &m_error);
-        if (!server.isEmpty()) {
-            if (socket.connectTo(server))
-                break;
+        QStringList servers;
+        if (published.startsWith(kListensAt) && published.endsWith('\n'))
+            servers << QFile::decodeName(published.mid(kListensAt.size()).chopped(1));
+        QString noPlace;
+        const QString named = channelServerName(noteChannelName(m_lock->identity()), noPlace);
+        if (!named.isEmpty() && !servers.contains(named))
+            servers << named;
+        for (const QString &server : std::as_const(servers)) {
+            if (socket.connectTo(server)) {
+                if (!socket.peerIsUser())
+                    return fail(
+                        Outcome::Unreachable,
+                        QStringLiteral("the note's socket %1 is another user's").arg(server));
+                return Outcome::Done;
+            }
             m_error = socket.errorString();
         }
-        if (deadline.hasExpired())
-            return fail(Sent::Unreachable,
+        if (m_error.isEmpty())
+            m_error = noPlace;
+        // Nothing published yet: the note is still coming up, and is given its time to.
+        if (deadline.hasExpired() && (!published.isEmpty() || starting.hasExpired()))
+            return fail(Outcome::Unreachable,
                         QStringLiteral("the note did not answer within %1 s%2")
                             .arg(m_answerTimeout / 1000)
                             .arg(m_error.isEmpty() ? QString() : QStringLiteral(": ") + m_error));
         QThread::msleep(20);
     }
-    if (!socket.peerIsUser())
-        return fail(Sent::Unreachable,
-                    QStringLiteral("the note's socket %1 is another user's").arg(server));
-    const QDeadlineTimer answerDeadline(answerTimeout);
-    if (!socket.writeAll(word + '\n', remaining(answerDeadline)))
-        return fail(Sent::Unreachable, socket.errorString());
-    while (!socket.canReadLine()) {
-        if (answerDeadline.hasExpired() || socket.bytesAvailable() > kMaxAnswer ||
-            !socket.waitForReadyRead(remaining(answerDeadline)))
-            return fail(Sent::Unreachable,
-                        QStringLiteral("the note did not answer: %1").arg(socket.errorString()));
+}
+
+NoteChannel::Outcome NoteChannel::exchange(ChannelConnection &socket, const QByteArray &word,
+                                           const QDeadlineTimer &deadline)
+{
+    m_lost = false;
+    if (!socket.writeAll(word + '\n', remaining(deadline))) {
+        m_lost = !deadline.hasExpired();
+        return fail(Outcome::Unreachable, socket.errorString());
     }
-    const auto answer = noteAnswerFromLine(socket.readLine(kMaxAnswer));
-    if (!answer || answer->kind == NoteAnswer::Kind::Unknown)
-        return fail(
-            Sent::Unreachable,
-            QStringLiteral("the note did not understand \"%1\"").arg(QString::fromUtf8(word)));
-    if (answer->kind == NoteAnswer::Kind::Failed)
-        return fail(Sent::Failed, answer->reason);
-    return Sent::Done;
+    QDeadlineTimer answerDeadline = deadline;
+    bool closing = false;
+    for (;;) {
+        while (!socket.canReadLine()) {
+            if (answerDeadline.hasExpired() || socket.bytesAvailable() > kMaxAnswer ||
+                !socket.waitForReadyRead(remaining(answerDeadline))) {
+                // Dropped before any answer, not timed out: the word was not taken.
+                m_lost = !closing && !answerDeadline.hasExpired() &&
+                         socket.bytesAvailable() <= kMaxAnswer;
+                // Sent, but not confirmed: a note that is stopped or very busy may still do it.
+                return fail(Outcome::Unreachable,
+                            QStringLiteral("the note has the command but did not confirm it "
+                                           "within %1 s (it may carry it out later): %2")
+                                .arg((closing ? kCloseTimeout : m_answerTimeout) / 1000)
+                                .arg(socket.errorString()));
+            }
+        }
+        const auto answer = noteAnswerFromLine(socket.readLine(kMaxAnswer));
+        if (answer && answer->kind == NoteAnswer::Kind::Closing) {
+            // The close is begun: its save is waited for.
+            answerDeadline = QDeadlineTimer(kCloseTimeout);
+            closing = true;
+            continue;
+        }
+        if (!answer || answer->kind == NoteAnswer::Kind::Unknown)
+            return fail(
+                Outcome::Unreachable,
+                QStringLiteral("the note did not understand \"%1\"").arg(QString::fromUtf8(word)));
+        if (answer->kind == NoteAnswer::Kind::Failed)
+            return fail(Outcome::Failed, answer->reason);
+        return Outcome::Done;
+    }
 }

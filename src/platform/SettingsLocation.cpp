@@ -2,6 +2,7 @@
 
 #include "ConfigFolder.h"
 #include "core/NoteSettings.h"
+#include "core/SettingsLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +12,10 @@
 
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcSettingsFolder, "pinlet.settings")
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -61,6 +65,34 @@ SettingsLocation settingsLocationFor(const ProgramFolder &programFolder, bool in
     return {resolvedAsFarAsItExists(inConfig), QDir::toNativeSeparators(inConfig), true};
 }
 
+QString xdgFolderFor(const QByteArray &variableValue, const QByteArray &home,
+                     const QString &accountHome, const QString &underHome)
+{
+    // The XDG rules: a relative path in the variable is ignored, as if it were not set.
+    const QString given = QFile::decodeName(variableValue);
+    if (!given.isEmpty() && QDir::isAbsolutePath(given))
+        return QDir::cleanPath(given);
+    const QString homeFolder = QFile::decodeName(home);
+    const QString base =
+        !homeFolder.isEmpty() && QDir::isAbsolutePath(homeFolder) ? homeFolder : accountHome;
+    return QDir::cleanPath(base + u'/' + underHome);
+}
+
+QString xdgFolder(const char *variable, const QString &underHome)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(variable);
+    Q_UNUSED(underHome);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#else
+    // Without HOME (a service, env -i) the account's own home folder is the user's.
+    QString accountHome;
+    if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_dir)
+        accountHome = QFile::decodeName(account->pw_dir);
+    return xdgFolderFor(qgetenv(variable), qgetenv("HOME"), accountHome, underHome);
+#endif
+}
+
 const SettingsLocation &settingsLocation()
 {
     static const SettingsLocation location = [] {
@@ -80,11 +112,16 @@ bool makeSettingsFolder(const QString &settingsPath, QString *error)
     for (const QString &f : std::as_const(toMake)) {
         // The configuration folders the XDG rules name are the user's alone; so is the memo.
         if (!QDir().mkdir(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-            qCWarning(lcSettingsFolder) << "could not make the settings folder" << f;
+            qCWarning(lcSettings) << "could not make the settings folder" << f;
             if (error)
                 *error = f;
             return false;
         }
+    }
+    if (!QFileInfo(folder).isDir()) {
+        if (error)
+            *error = folder + QStringLiteral(" is not a folder");
+        return false;
     }
     return true;
 }

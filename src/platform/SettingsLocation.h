@@ -21,6 +21,14 @@ struct SettingsLocation {
 SettingsLocation settingsLocationFor(const ProgramFolder &programFolder, bool installedBuild,
                                      bool programFolderWritable, const QString &configFolder);
 
+// A folder of the XDG rules: `variableValue` (XDG_CONFIG_HOME, XDG_STATE_HOME) where it is an
+// absolute path, else `underHome` in HOME, or in the account's home folder where HOME is not an
+// absolute path either.
+QString xdgFolderFor(const QByteArray &variableValue, const QByteArray &home,
+                     const QString &accountHome, const QString &underHome);
+// The same for this process: xdgFolder("XDG_CONFIG_HOME", ".config").
+QString xdgFolder(const char *variable, const QString &underHome);
+
 // The location of this run, decided once.
 const SettingsLocation &settingsLocation();
 

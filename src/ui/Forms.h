@@ -10,6 +10,10 @@ class TForm3;
 // created together at the start and live until the program ends, so a handler may always reach
 // the other's components through these; the about window is made when it is first opened, and
 // Form3 is null till then (each is set as it is created and cleared as it is destroyed).
+//
+// The windows, their components, handlers and shared state keep the names the program has always
+// given them (`Edit1`, `iniYomu`, `pmSaisyouka`, ...): the table under "Names" in
+// docs/developer-guide.md says what each one is.
 extern TForm1 *Form1;
 extern TForm2 *Form2;
 extern TForm3 *Form3;

@@ -3,24 +3,29 @@
 #include "core/CommandLine.h"
 #include "platform/ChannelPlace.h"
 #include "platform/NoteChannel.h"
-#include "platform/ProgramFolder.h"
 #include "platform/SettingsLocation.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 namespace
 {
 // How long a note started from the command line may take to answer: a start on a busy machine,
 // or under a sanitizer, takes seconds.
 constexpr int kStartTimeout = 10000;
+// A started note's warnings are kept in the user's state folder, in a file that starts over
+// once it is this large (at the next start), and the note writes at most this much in a run.
+constexpr qint64 kMaxWarnings = 1 << 20;
 
 void say(std::FILE *to, const QString &text)
 {
@@ -28,15 +33,24 @@ void say(std::FILE *to, const QString &text)
     std::fflush(to);
 }
 
-QString noteSettingsShownAs()
+// The settings file, as the user is shown it: it is what tells one note from another.
+QString shownSettings()
 {
     return settingsLocation().shownAs;
 }
 
-// The first line with something on it, of what a program wrote to its error stream.
-QString firstErrorLine(QFile &errors)
+// Where a note started by a command writes its warnings: it outlives the command, so the
+// command's own streams are not the place.
+QString warningsFile()
 {
-    errors.seek(0);
+    return xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state")) +
+           QStringLiteral("/Pinlet/note-warnings.log");
+}
+
+// The first line with something on it, of what a program wrote to its error stream from `from`.
+QString firstErrorLine(QFile &errors, qint64 from)
+{
+    errors.seek(from);
     while (!errors.atEnd()) {
         const QString line = QString::fromLocal8Bit(errors.readLine(4096)).trimmed();
         if (!line.isEmpty())
@@ -45,18 +59,23 @@ QString firstErrorLine(QFile &errors)
     return QStringLiteral("it wrote nothing");
 }
 
-// Starts the note of this folder, as a program of its own, and waits until it answers.
-int startNote(NoteChannel &channel, const QString &folder, const QStringList &qtOptions)
+// Starts the note of this settings file, as a program of its own, and waits until it answers.
+int startNote(NoteChannel &channel, const QStringList &qtOptions)
 {
     // The note outlives this command: it holds none of the caller's streams, so that a caller
     // waiting for the command's output is not kept waiting for the note's end. Its error stream
-    // goes to a file of ours, to tell why when it does not come up.
-    QTemporaryFile errors(QDir::tempPath() + QStringLiteral("/pinlet-start-errors-XXXXXX"));
-    if (!errors.open()) {
-        say(stderr, QStringLiteral("Pinlet: cannot make a file for the note's errors: %1\n")
-                        .arg(errors.errorString()));
+    // goes to a file in the user's state folder, which also tells why when it does not come up.
+    QFile errors(warningsFile());
+    QDir().mkpath(QFileInfo(errors).absolutePath());
+    if (errors.size() > kMaxWarnings)
+        errors.resize(0);
+    if (!errors.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        say(stderr, QStringLiteral("Pinlet: cannot open %1 for the note's warnings: %2\n")
+                        .arg(errors.fileName(), errors.errorString()));
         return ExitCode::notStarted;
     }
+    errors.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const qint64 from = errors.size();
     QProcess note;
     note.setProgram(startableProgramPath());
     note.setArguments(qtOptions); // -display and the like are meant for the note
@@ -65,41 +84,72 @@ int startNote(NoteChannel &channel, const QString &folder, const QStringList &qt
     note.setWorkingDirectory(QDir::rootPath());
     note.setStandardInputFile(QProcess::nullDevice());
     note.setStandardOutputFile(QProcess::nullDevice());
-    note.setStandardErrorFile(errors.fileName());
+    note.setStandardErrorFile(errors.fileName(), QIODevice::Append);
     qint64 pid = 0;
     if (!note.startDetached(&pid)) {
         say(stderr, QStringLiteral("Pinlet: could not start the note of %1: %2\n")
-                        .arg(folder, note.errorString()));
+                        .arg(shownSettings(), note.errorString()));
         return ExitCode::notStarted;
     }
     const QDeadlineTimer deadline(kStartTimeout);
     for (;;) {
         switch (channel.ping()) {
-        case NoteChannel::Sent::Done:
+        case NoteChannel::Outcome::Done:
             return ExitCode::done;
-        case NoteChannel::Sent::NoChannel:
+        case NoteChannel::Outcome::NoChannel:
             // It is up all the same; only later starts cannot reach it.
             say(stderr, QStringLiteral("Pinlet: %1\n").arg(channel.errorString()));
             return ExitCode::done;
-        case NoteChannel::Sent::Unreachable:
-        case NoteChannel::Sent::NoNote:
-        case NoteChannel::Sent::Failed:
+        case NoteChannel::Outcome::Unreachable:
+        case NoteChannel::Outcome::NoNote:
+        case NoteChannel::Outcome::Failed:
             break;
         }
         if (!programRuns(pid)) {
             say(stderr, QStringLiteral("Pinlet: the note of %1 ended at its start: %2\n")
-                            .arg(folder, firstErrorLine(errors)));
+                            .arg(shownSettings(), firstErrorLine(errors, from)));
             return ExitCode::notStarted;
         }
         if (deadline.hasExpired()) {
             say(stderr, QStringLiteral("Pinlet: the note of %1 did not answer within %2 s: %3\n")
-                            .arg(folder)
+                            .arg(shownSettings())
                             .arg(kStartTimeout / 1000)
-                            .arg(firstErrorLine(errors)));
+                            .arg(firstErrorLine(errors, from)));
             return ExitCode::notStarted;
         }
         QThread::msleep(50);
     }
+}
+
+QtMessageHandler previousHandler = nullptr;
+QtMessageHandler handlerBeforeTheDisplay = nullptr;
+qint64 warningsWritten = 0;
+std::mutex warningsMutex;
+
+void cappedWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        const std::lock_guard<std::mutex> guard(warningsMutex);
+        if (warningsWritten > kMaxWarnings && type != QtFatalMsg)
+            return;
+        warningsWritten += message.size() + 1;
+        if (warningsWritten > kMaxWarnings && type != QtFatalMsg) {
+            previousHandler(QtWarningMsg, context,
+                            QStringLiteral("Pinlet: further warnings of this run are left out"));
+            return;
+        }
+    }
+    previousHandler(type, context, message);
+}
+
+void failedToStart(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        handlerBeforeTheDisplay(type, context, message);
+        return;
+    }
+    say(stderr, QStringLiteral("Pinlet: the note cannot start: %1\n").arg(message));
+    std::_Exit(ExitCode::notStarted);
 }
 } // namespace
 
@@ -119,7 +169,7 @@ std::optional<int> runCommandLine(int argc, char **argv)
     case CommandLine::Kind::Start:
         return std::nullopt;
     case CommandLine::Kind::Help:
-        say(stdout, commandLineHelp() + settingsFileHelp(settingsLocation().shownAs));
+        say(stdout, commandLineHelp() + settingsFileHelp(shownSettings()));
         return ExitCode::done;
     case CommandLine::Kind::Error:
         say(stderr, QStringLiteral("Pinlet: %1\n\n").arg(line.error) + commandLineHelp());
@@ -131,28 +181,27 @@ std::optional<int> runCommandLine(int argc, char **argv)
     int noArguments = 1;
     QCoreApplication app(noArguments, argv);
     NoteChannel channel(noteSettingsPath());
-    const QString folder = programFolder().shownAs;
     switch (channel.send(line.command)) {
-    case NoteChannel::Sent::Done:
+    case NoteChannel::Outcome::Done:
         return ExitCode::done;
-    case NoteChannel::Sent::Failed:
+    case NoteChannel::Outcome::Failed:
         say(stderr, QStringLiteral("Pinlet: the note of %1 did not close: %2\n")
-                        .arg(folder, channel.errorString()));
+                        .arg(shownSettings(), channel.errorString()));
         return ExitCode::closeFailed;
-    case NoteChannel::Sent::Unreachable:
-    case NoteChannel::Sent::NoChannel:
+    case NoteChannel::Outcome::Unreachable:
+    case NoteChannel::Outcome::NoChannel:
         say(stderr, QStringLiteral("Pinlet: the note of %1 cannot be reached: %2\n")
-                        .arg(folder, channel.errorString()));
+                        .arg(shownSettings(), channel.errorString()));
         return ExitCode::unreachable;
-    case NoteChannel::Sent::NoNote:
+    case NoteChannel::Outcome::NoNote:
         break;
     }
     if (line.command == NoteCommand::Hide || line.command == NoteCommand::Close) {
-        say(stderr,
-            QStringLiteral("Pinlet: no note is running from %1; nothing done\n").arg(folder));
+        say(stderr, QStringLiteral("Pinlet: no note is running on %1; nothing done\n")
+                        .arg(shownSettings()));
         return ExitCode::noNote;
     }
-    return startNote(channel, folder, line.qtOptions);
+    return startNote(channel, line.qtOptions);
 }
 
 std::optional<int> handOverToRunningNote(NoteChannel &channel)
@@ -161,41 +210,65 @@ std::optional<int> handOverToRunningNote(NoteChannel &channel)
     // settings folder, else made at the first save, is made now: a lock taken elsewhere for want
     // of it would not be the one the next start finds.
     QString unmade;
-    if (!makeSettingsFolder(noteSettingsPath(), &unmade))
-        say(stderr, QStringLiteral("Pinlet: cannot make the settings folder %1\n").arg(unmade));
+    if (!makeSettingsFolder(noteSettingsPath(), &unmade)) {
+        say(stderr, QStringLiteral("Pinlet: cannot make the settings folder %1; the note could "
+                                   "keep no settings, and is not started\n")
+                        .arg(unmade));
+        return ExitCode::notStarted;
+    }
     // The note may end between the two looks: look again, a few times.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        switch (channel.claim()) {
+        const NoteChannel::Claim claim = channel.takeLock();
+        if (!channel.lockNotice().isEmpty())
+            say(stderr, QStringLiteral("Pinlet: %1\n").arg(channel.lockNotice()));
+        switch (claim) {
         case NoteChannel::Claim::Ours:
-            return std::nullopt;
-        case NoteChannel::Claim::Alone:
-            say(stderr, QStringLiteral("Pinlet: starts and the command line cannot reach this "
-                                       "note: %1\n")
-                            .arg(channel.errorString()));
+        case NoteChannel::Claim::OursWithoutChannel:
             return std::nullopt;
         case NoteChannel::Claim::Unavailable:
-            say(stderr, QStringLiteral("Pinlet: no lock keeps a second note off this note's "
-                                       "settings file: %1\n")
-                            .arg(channel.errorString()));
-            return std::nullopt;
+            // Two notes on one file would write over each other's memo.
+            say(stderr, QStringLiteral("Pinlet: no lock keeps a second note off %1 (%2); the "
+                                       "note is not started\n")
+                            .arg(shownSettings(), channel.errorString()));
+            return ExitCode::notStarted;
         case NoteChannel::Claim::Running:
             switch (channel.send(NoteCommand::Show)) {
-            case NoteChannel::Sent::Done:
+            case NoteChannel::Outcome::Done:
                 return ExitCode::done;
-            case NoteChannel::Sent::NoNote:
+            case NoteChannel::Outcome::NoNote:
                 continue; // it ended meanwhile: this start may be the note
-            case NoteChannel::Sent::Unreachable:
-            case NoteChannel::Sent::NoChannel:
-            case NoteChannel::Sent::Failed:
-                // Two notes on one file would write over each other's memo.
+            case NoteChannel::Outcome::Unreachable:
+            case NoteChannel::Outcome::NoChannel:
+            case NoteChannel::Outcome::Failed:
                 say(stderr, QStringLiteral("Pinlet: a note runs on %1 but cannot be reached (%2); "
                                            "no second note is started\n")
-                                .arg(noteSettingsShownAs(), channel.errorString()));
+                                .arg(shownSettings(), channel.errorString()));
                 return ExitCode::unreachable;
             }
         }
     }
-    say(stderr, QStringLiteral("Pinlet: the note of %1 keeps starting and ending\n")
-                    .arg(noteSettingsShownAs()));
+    say(stderr,
+        QStringLiteral("Pinlet: the note of %1 keeps starting and ending\n").arg(shownSettings()));
     return ExitCode::unreachable;
+}
+
+void listenForStarts(NoteChannel &channel)
+{
+    if (channel.listen() == NoteChannel::Claim::OursWithoutChannel)
+        say(stderr, QStringLiteral("Pinlet: starts and the command line cannot reach this note: "
+                                   "%1\n")
+                        .arg(channel.errorString()));
+}
+
+void exitWhenTheDisplayFails(bool on)
+{
+    if (on)
+        handlerBeforeTheDisplay = qInstallMessageHandler(failedToStart);
+    else
+        qInstallMessageHandler(handlerBeforeTheDisplay);
+}
+
+void capWarnings()
+{
+    previousHandler = qInstallMessageHandler(cappedWarnings);
 }

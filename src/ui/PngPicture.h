@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ResourceLog.h"
+
 #include <QImageReader>
 #include <QPixmap>
 #include <QString>
@@ -11,5 +13,8 @@ inline QPixmap pngPicture(const QString &path)
 {
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    const QImage image = reader.read();
+    if (image.isNull())
+        qCWarning(lcResources) << "cannot read" << path << ":" << reader.errorString();
+    return QPixmap::fromImage(image);
 }

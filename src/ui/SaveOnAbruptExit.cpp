@@ -23,8 +23,9 @@ void saveBeforeTheEnd()
         return;
     qCInfo(lcAbruptExit, "The program is ending without a close; saving the note first");
     // The settings come from the widgets' own records (text, place, width, colours); nothing
-    // here talks to the display, which may be gone.
-    form->saveIfChanged();
+    // here talks to the display, which may be gone: what the file held is not taken back into
+    // the note, whose moves would reach it.
+    form->saveBeforeTheEnd();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "TForm3.h" // the about window it owns once opened
 #include "core/NoteSettings.h"
 #include "core/ScreenFit.h"
+#include "core/SettingsKeeper.h"
 #include "noteedit/NoteEdit.h"
 #include "platform/FreeMemory.h"
 #include "platform/KeyState.h"
@@ -35,6 +36,13 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     // The title is never seen; screen readers say what the note is instead.
     setAccessibleName(QStringLiteral("Pinlet"));
     setAccessibleDescription(QStringLiteral("常に手前に表示される一行の付箋"));
+    m_keeper = new SettingsKeeper(this);
+    m_keeper->setShown([this] { return currentSettings(); });
+    // Pinlet's folder in the user's configuration folder is made at the first save that writes.
+    m_keeper->setFolderMaker(
+        [](const QString &path, QString *error) { return makeSettingsFolder(path, error); });
+    connect(m_keeper, &SettingsKeeper::changedOnDisk, this, &TForm1::takeSettings);
+    connect(m_keeper, &SettingsKeeper::saved, this, &TForm1::settingsSaved);
     setSettingsPath(settingsLocation().path, settingsLocation().shownAs);
 
     Edit1 = new NoteEdit(this);
@@ -62,10 +70,6 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     m_keyState = createKeyState();
     tmKiiOnOff->start();
 
-    m_autosaveTimer = new QTimer(this);
-    m_autosaveTimer->setSingleShot(true);
-    m_autosaveTimer->setInterval(2000);
-    connect(m_autosaveTimer, &QTimer::timeout, this, &TForm1::saveIfChanged);
     connect(Edit1, &NoteEdit::textChanged, this, &TForm1::noteMayHaveChanged);
 
     Timer2 = new QTimer(this);
@@ -121,24 +125,24 @@ void TForm1::FormShow()
     Form2->mojTakaHenko(note.fontHeight);
     note.firstShow = false;
     m_firstShowRunning = false;
-    m_savedSettings = currentSettings();
+    m_keeper->begin();
     emit firstShowDone();
     // What the start-up and the information box freed is not needed again.
     QTimer::singleShot(0, this, [] { returnFreeMemoryToSystem(); });
 }
 
-bool TForm1::myMesejBoxOk(const QString &moj)
+void TForm1::myMesejBoxOk(const QString &moj)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Pinlet"), moj, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("InformationBox"));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    box.exec(); // however it is closed, the first show goes on
 }
 
-void TForm1::FormCloseQuery(bool &)
+void TForm1::FormCloseQuery()
 {
-    iniKaku(); // throws when the file cannot be written: the note stays open
+    iniKaku(); // throws when the file cannot be written
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -149,11 +153,11 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     m_closeInProgress = true;
-    bool canClose = true;
+    m_keeper->setClosing(true);
     bool saved = false;
     runHandler([&] {
         try {
-            FormCloseQuery(canClose);
+            FormCloseQuery();
         } catch (const PinletError &error) {
             emit closeFailed(error.message());
             throw;
@@ -164,11 +168,12 @@ void TForm1::closeEvent(QCloseEvent *event)
         saved = true;
     });
     m_closeInProgress = false;
-    if (!saved || !canClose) {
+    m_keeper->setClosing(false);
+    if (!saved) {
         event->ignore();
         return;
     }
-    m_autosaveTimer->stop();
+    m_keeper->stop();
     event->accept();
     emit noteClosed();
 }

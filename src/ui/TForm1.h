@@ -19,9 +19,7 @@ class KeyState;
 class MonochromeEffect;
 class NoteEdit;
 class QAction;
-class QThread;
-struct SettingsStored;
-class QFileSystemWatcher;
+class SettingsKeeper;
 class QMenu;
 class QMouseEvent;
 class QTimer;
@@ -58,18 +56,19 @@ public:
     // Creation, first show and close.
     void FormCreate();
     void FormShow();
-    bool myMesejBoxOk(const QString &moj); // the information box of the first start
-    void FormCloseQuery(bool &CanClose);   // the close path: saves, or keeps the note open
+    void myMesejBoxOk(const QString &moj); // the information box of the first start
+    // The close path: saves the settings. A save that fails throws, and the note stays open.
+    void FormCloseQuery();
 
     // Colours.
     void applyColorF();
     void applyColorM();
     std::optional<quint32> readBackColor() const;
 
-    // The settings file.
+    // The settings file, kept by m_keeper (see core/SettingsKeeper.h).
     void iniYomu(); // reads the settings file, at the first show
     void iniKaku(); // writes the settings file
-    QString settingsPath() const { return m_settingsPath; }
+    QString settingsPath() const;
     // The path the file is reached by, and the one messages show (they differ only for a folder
     // whose name is not valid in the locale's encoding).
     void setSettingsPath(const QString &path, const QString &shownAs = QString());
@@ -80,10 +79,14 @@ public:
     // saved at most two seconds after the first unsaved change, so that a crash or power loss
     // loses at most that much, also while the user goes on typing.
     void noteMayHaveChanged();
-    // Saves what changed since the last save, without a message: the autosave, a session save,
-    // the last chance when the application is told to quit, and an end without a close (the X
-    // server gone, see SaveOnAbruptExit).
+    // Saves what changed since the last save, on return and without a message: a session save
+    // and the last chance when the application is told to quit. (The autosave saves off the
+    // event loop instead, in the keeper.)
     void saveIfChanged();
+    // The same for an end without a close (the X server gone, see SaveOnAbruptExit): the file
+    // alone, nothing taken into the note, as the display may be gone.
+    void saveBeforeTheEnd();
+    SettingsKeeper *settingsKeeper() const { return m_keeper; }
 
     // Popup menu.
     void pmSizeFormClick();
@@ -143,24 +146,10 @@ private:
     void createPopupMenu();
     void connectMouseGestures();
     void showToolWindow(QWidget *window);
-    bool saveSettings(const NoteSettings &settings, QString *error = nullptr);
-    // The settings file changed on disk: an idle note takes what it holds now.
-    void watchSettingsFile();
-    void settingsFileChanged();
     // Shows the values of the keys given, as a read at the start would.
     void takeSettings(const NoteSettings &settings, SettingsKeys keys);
-    static QString fileStamp(const QString &path);
-    // What a save leaves the note with: the file's values it did not change, and what it holds.
-    void finishSave(const SettingsStored &stored, const NoteSettings &mine);
-    void saveInBackground(const NoteSettings &mine);
-    void finishBackgroundSave(); // waits for the autosave running off the event loop, if any
 
-    QString m_settingsPath;
-    QString m_settingsShownAs;
-    // The first show has read the settings file (before that, there is nothing to save).
-    bool m_settingsRead = false;
-    // The first show found a settings file it could not read: the note shows the defaults.
-    bool m_settingsUnread = false;
+    SettingsKeeper *m_keeper;
     // A close is under way (it may wait in its error box).
     bool m_closeInProgress = false;
     void lookAtHotKeys();
@@ -179,25 +168,6 @@ private:
     // The desktop holds the show/hide and close shortcuts: the keys are not watched as well,
     // which would act twice on one press.
     bool m_desktopShortcutsBound = false;
-    QTimer *m_autosaveTimer;
-    // What the note showed when it last read or wrote the settings file (the file's values put
-    // into range): anything else the note shows is unsaved.
-    std::optional<NoteSettings> m_savedSettings;
-    // What the settings file held when this run last read or wrote it; nothing while the run has
-    // not been able to read it.
-    std::optional<NoteSettings> m_fileHeld;
-    QFileSystemWatcher *m_settingsWatcher = nullptr;
-    QTimer *m_settingsChangedTimer = nullptr; // gathers the several events of one change
-    std::optional<QString> m_fileSeen;        // the file as the note last read or wrote it
-    // The autosave running off the event loop: its thread (joined when it goes), what it saves
-    // and what it found.
-    struct ThreadJoiner {
-        void operator()(QThread *thread) const;
-    };
-    std::unique_ptr<QThread, ThreadJoiner> m_saveThread;
-    std::shared_ptr<SettingsStored> m_backgroundStored;
-    NoteSettings m_backgroundMine;
-    quint64 m_saveRuns = 0; // tells a finished run from the one running now
     // The place the settings file held when the note last took it from the file.
     QPoint m_storedPlace;
     // The about window, made when it is first opened: most runs never show it, and it would hold

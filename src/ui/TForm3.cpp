@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 #include "PngPicture.h"
+#include "ResourceLog.h"
 #include "TForm1.h"
 
 #include <QFile>
@@ -13,8 +14,10 @@
 QStringList helpTextLines()
 {
     QFile file(QStringLiteral(":/pinlet/help.txt"));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcResources) << "cannot read" << file.fileName() << ":" << file.errorString();
         return {};
+    }
     QString text = QString::fromUtf8(file.readAll());
     if (text.endsWith(u'\n'))
         text.chop(1); // the file's own last newline; the empty lines before it are the text's

@@ -3,7 +3,7 @@
 # real portal frontend (xdg-desktop-portal) and KDE's real backend and kglobalaccel on a session
 # bus of the test's own. The note runs on X (as through XWayland); the desktop's shortcuts are
 # set off through kglobalaccel's D-Bus interface, as a key press on a KDE desktop would. A note
-# in a Wayland session with no portal watches the keys as before.
+# in a Wayland session with no portal, or no session bus, watches the keys as before.
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE
@@ -57,6 +57,17 @@ press ctrl+alt+1
 check "and Ctrl+Alt+1 hides it" e2e_wait_for 5 hidden "$E2E_NOTE"
 press ctrl+alt+x
 check "Ctrl+Alt+X closes it" e2e_wait_for 10 e2e_exited "$E2E_PID"
+
+# A Wayland session without a session bus at all: the note says that too, and still closes by
+# its key.
+nobus="$E2E_DIR/nobus"
+e2e_copy_program "$nobus"
+DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_DIR/no-bus-here" start_note "$nobus" ||
+    { e2e_log "the note without a session bus did not start"; exit 1; }
+check "without a session bus the note says so" \
+    e2e_wait_for 10 grep -q 'pinlet.portal: .*no session bus' "$nobus/stderr.log"
+press ctrl+alt+x
+check "and Ctrl+Alt+X closes it" e2e_wait_for 10 e2e_exited "$E2E_PID"
 
 # KDE's shortcut service and portal backend, off any display (they would grab the keys of the
 # test's X server), then the portal frontend.

@@ -182,6 +182,13 @@ private slots:
         QTest::newRow("UTF-16 BE")
             << QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE)(content)
             << int(IniDocument::Encoding::Utf16BE) << "メモ";
+        // Written without a mark, as some editors and scripts do: found by its zero bytes.
+        QTest::newRow("UTF-16 LE without a mark")
+            << QByteArray(QStringEncoder(QStringConverter::Utf16LE)(content))
+            << int(IniDocument::Encoding::Utf16LE) << "メモ";
+        QTest::newRow("UTF-16 BE without a mark")
+            << QByteArray(QStringEncoder(QStringConverter::Utf16BE)(content))
+            << int(IniDocument::Encoding::Utf16BE) << "メモ";
         // Written by the Windows profile functions on a Japanese system: CP932, a comment too.
         QTest::newRow("Shift-JIS")
             << QByteArray("; \x83\x81\x83\x82\n[edit]\ntext=\x83\x81\x83\x82\n")
@@ -208,6 +215,41 @@ private slots:
         QCOMPARE(reread.value("form", "top"), std::optional<QString>("1"));
         // Every line that was not written stays byte for byte.
         QVERIFY(written.startsWith(file.left(file.indexOf("text="))));
+    }
+
+    // A memo in UTF-16 without a mark: read, and written back as it was found, without a mark,
+    // each line the note does not change byte for byte.
+    void marklessUtf16IsWrittenBackAsItWas_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("LE") << int(QStringConverter::Utf16LE);
+        QTest::newRow("BE") << int(QStringConverter::Utf16BE);
+    }
+    void marklessUtf16IsWrittenBackAsItWas()
+    {
+        QFETCH(int, encoding);
+        QStringEncoder encoder{static_cast<QStringConverter::Encoding>(encoding)};
+        const QString before = QStringLiteral(
+            "; メモ帳で保存\r\n[form]\r\ntop=10\r\nleft=20\r\n[edit]\r\ntext=日本語メモ\r\n"
+            "colorF=-256\r\n");
+        const QByteArray file = encoder(before);
+        IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(doc.value("edit", "text"), std::optional<QString>("日本語メモ"));
+        QCOMPARE(doc.value("form", "left"), std::optional<QString>("20"));
+        QCOMPARE(doc.toBytes(), file);
+        doc.setValue("edit", "text", QStringLiteral("日本語メモ!"));
+        QString after = before;
+        after.replace(QStringLiteral("日本語メモ"), QStringLiteral("日本語メモ!"));
+        QCOMPARE(doc.toBytes(), QByteArray(encoder(after)));
+    }
+
+    // Zero bytes in a file that is not UTF-16 leave it what it is.
+    void zeroBytesAloneDoNotMakeUtf16()
+    {
+        const QByteArray file("[form]\ntop=3\nx=\0\0\0\0\0\0\0\0\0\0\n", 26);
+        const IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(int(doc.encoding()), int(IniDocument::Encoding::Utf8));
+        QCOMPARE(doc.value("form", "top"), std::optional<QString>("3"));
     }
 
     void aCharacterTheEncodingCannotHoldMakesItUtf16_data()

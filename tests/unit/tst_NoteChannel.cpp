@@ -37,17 +37,17 @@ public:
     OtherStart(const QString &settings, NoteCommand command)
         : m_thread([this, settings, command] {
               NoteChannel channel(settings);
-              const NoteChannel::Sent sent = channel.send(command);
+              const NoteChannel::Outcome sent = channel.send(command);
               m_error = channel.errorString();
               m_sent = int(sent);
           })
     {
     }
     ~OtherStart() { join(); }
-    NoteChannel::Sent result()
+    NoteChannel::Outcome result()
     {
         join();
-        return NoteChannel::Sent(m_sent.load());
+        return NoteChannel::Outcome(m_sent.load());
     }
     bool finished() const { return m_sent >= 0; }
     QString error()
@@ -104,7 +104,7 @@ private slots:
         for (NoteCommand command : {NoteCommand::Hide, NoteCommand::Show, NoteCommand::Toggle}) {
             OtherStart other(m_settings, command);
             QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
-            QCOMPARE(other.result(), NoteChannel::Sent::Done);
+            QCOMPARE(other.result(), NoteChannel::Outcome::Done);
             QTRY_COMPARE(commands.size(), 1);
             QCOMPARE(commands.takeFirst().first().value<NoteCommand>(), command);
         }
@@ -116,7 +116,7 @@ private slots:
     void noNoteRunning()
     {
         NoteChannel channel(m_settings);
-        QCOMPARE(channel.send(NoteCommand::Show), NoteChannel::Sent::NoNote);
+        QCOMPARE(channel.send(NoteCommand::Show), NoteChannel::Outcome::NoNote);
     }
 
     // Unknown words, long and binary lines and silent clients cost the note nothing: another start
@@ -151,7 +151,7 @@ private slots:
 
         OtherStart other(m_settings, NoteCommand::Toggle);
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
-        QCOMPARE(other.result(), NoteChannel::Sent::Done);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Done);
         QTRY_COMPARE(commands.size(), 1);
         QCOMPARE(commands.first().first().value<NoteCommand>(), NoteCommand::Toggle);
 
@@ -193,7 +193,7 @@ private slots:
 
         OtherStart other(m_settings, NoteCommand::Hide);
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
-        QCOMPARE(other.result(), NoteChannel::Sent::Done);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Done);
         std::signal(SIGPIPE, previous);
     }
 
@@ -211,7 +211,7 @@ private slots:
         QTest::qWait(0);
         OtherStart other(m_settings, NoteCommand::Show);
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
-        QCOMPARE(other.result(), NoteChannel::Sent::Done);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Done);
         QTRY_COMPARE(commands.size(), 1);
     }
 
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
         OtherStart other(m_settings, NoteCommand::Show);
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
-        QCOMPARE(other.result(), NoteChannel::Sent::Done);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Done);
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -271,8 +271,9 @@ private slots:
         const QByteArray lockPath = QFile::encodeName(m_settings + QStringLiteral(".lock"));
         const pid_t holder = ::fork();
         if (holder == 0) {
-            std::unique_ptr<NoteLock> lock = openNoteLock(m_settings, true, nullptr);
-            if (lock && lock->take(nullptr) == NoteLock::Take::Taken)
+            QString lockError;
+            std::unique_ptr<NoteLock> lock = openNoteLock(m_settings, true, lockError);
+            if (lock && lock->take(lockError) == NoteLock::Take::Taken)
                 static_cast<void>(::write(ready[1], "x", 1));
             ::pause();
             ::_exit(0);
@@ -288,7 +289,7 @@ private slots:
         // It holds the lock but never listens: a start is told so within its answer time.
         NoteChannel other(m_settings);
         other.setAnswerTimeout(300);
-        QCOMPARE(other.send(NoteCommand::Show), NoteChannel::Sent::Unreachable);
+        QCOMPARE(other.send(NoteCommand::Show), NoteChannel::Outcome::Unreachable);
         QVERIFY(!other.errorString().isEmpty());
 
         ::kill(holder, SIGKILL);
@@ -341,13 +342,13 @@ private slots:
         }
         OtherStart other(root.filePath(otherPath), NoteCommand::Hide);
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
-        QCOMPARE(other.result(), NoteChannel::Sent::Done);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Done);
         QTRY_COMPARE(commands.size(), 1);
         NoteChannel second(root.filePath(otherPath));
         QCOMPARE(second.claim(), NoteChannel::Claim::Running);
         // Another folder is another note.
         NoteChannel elsewhere(root.filePath("b/Pinlet.ini"));
-        QCOMPARE(elsewhere.send(NoteCommand::Hide), NoteChannel::Sent::NoNote);
+        QCOMPARE(elsewhere.send(NoteCommand::Hide), NoteChannel::Outcome::NoNote);
         QCOMPARE(elsewhere.claim(), NoteChannel::Claim::Ours);
         qunsetenv("XDG_CACHE_HOME");
     }
@@ -373,7 +374,7 @@ private slots:
         NoteChannel firstNote(settings(firstFolder));
         QCOMPARE(firstNote.claim(), NoteChannel::Claim::Ours);
         NoteChannel secondNote(settings(secondFolder));
-        QCOMPARE(secondNote.send(NoteCommand::Show), NoteChannel::Sent::NoNote);
+        QCOMPARE(secondNote.send(NoteCommand::Show), NoteChannel::Outcome::NoNote);
         QCOMPARE(secondNote.claim(), NoteChannel::Claim::Ours);
         QVERIFY(::access(first + "/Pinlet.ini.lock", F_OK) == 0);
         ::close(firstFolder);
@@ -402,7 +403,7 @@ private slots:
         QVERIFY2(serverName().size() < 108, qPrintable(serverName()));
         OtherStart other(m_settings, NoteCommand::Show);
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
-        QCOMPARE(other.result(), NoteChannel::Sent::Done);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Done);
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -477,12 +478,12 @@ private slots:
         QVERIFY(QDir().mkpath(blocker + QStringLiteral("/inside")));
 
         NoteChannel note(m_settings);
-        QCOMPARE(note.claim(), NoteChannel::Claim::Alone);
+        QCOMPARE(note.claim(), NoteChannel::Claim::OursWithoutChannel);
         QVERIFY2(note.errorString().contains(name), qPrintable(note.errorString()));
         QElapsedTimer clock;
         clock.start();
         NoteChannel other(m_settings);
-        QCOMPARE(other.send(NoteCommand::Show), NoteChannel::Sent::NoChannel);
+        QCOMPARE(other.send(NoteCommand::Show), NoteChannel::Outcome::NoChannel);
         QVERIFY2(other.errorString().contains(name), qPrintable(other.errorString()));
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         // Still one note on the file.
@@ -496,11 +497,11 @@ private slots:
         QTest::addColumn<QString>("outcome"); // "saved", "failed" or "none"
         QTest::addColumn<int>("sent");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("saved") << "saved" << int(NoteChannel::Sent::Done) << "";
+        QTest::newRow("saved") << "saved" << int(NoteChannel::Outcome::Done) << "";
         QTest::newRow("save failed")
-            << "failed" << int(NoteChannel::Sent::Failed) << "/x/Pinlet.ini に書き込めません";
+            << "failed" << int(NoteChannel::Outcome::Failed) << "/x/Pinlet.ini に書き込めません";
         QTest::newRow("a close already under way")
-            << "none" << int(NoteChannel::Sent::Failed) << "already under way";
+            << "none" << int(NoteChannel::Outcome::Failed) << "already under way";
     }
     void closeAnswer()
     {
@@ -577,7 +578,7 @@ private slots:
         if (!noted.isEmpty()) {
             // An earlier start made and noted its folder; then it stays, or is changed by someone.
             QString error;
-            first = QFileInfo(channelServerName(QStringLiteral("pinlet-y"), &error)).path();
+            first = QFileInfo(channelServerName(QStringLiteral("pinlet-y"), error)).path();
             QVERIFY2(first.startsWith(tmp.filePath("pinlet-")), qPrintable(first + error));
             if (noted == u"open")
                 QVERIFY(::chmod(QFile::encodeName(first).constData(), 0777) == 0);
@@ -587,7 +588,7 @@ private slots:
                 QVERIFY(QFile::link(runtime, first));
         }
         QString error;
-        const QString server = channelServerName(QStringLiteral("pinlet-x"), &error);
+        const QString server = channelServerName(QStringLiteral("pinlet-x"), error);
         qunsetenv("TMPDIR");
         qunsetenv("XDG_CACHE_HOME");
         QVERIFY2(!server.isEmpty(), qPrintable(error));
@@ -609,7 +610,7 @@ private slots:
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
         if (runtimeMode)
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        QCOMPARE(QFileInfo(channelServerName(QStringLiteral("pinlet-z"), &error)).path(), folder);
+        QCOMPARE(QFileInfo(channelServerName(QStringLiteral("pinlet-z"), error)).path(), folder);
         qunsetenv("XDG_CACHE_HOME");
     }
 };

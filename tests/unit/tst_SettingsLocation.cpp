@@ -80,13 +80,13 @@ private slots:
 
         QString error;
         QVERIFY2(makeSettingsFolder(before.path, &error), qPrintable(error));
-        const auto note = openNoteLock(before.path, true, &error);
+        const auto note = openNoteLock(before.path, true, error);
         QVERIFY2(note, qPrintable(error));
-        QCOMPARE(note->take(&error), NoteLock::Take::Taken);
+        QCOMPARE(note->take(error), NoteLock::Take::Taken);
         QVERIFY(QFile(link + "/Pinlet/Pinlet.ini").open(QIODevice::WriteOnly));
         const SettingsLocation after =
             settingsLocationFor({m_root->filePath("program"), {}}, true, false, link);
-        const auto later = openNoteLock(after.path, false, &error);
+        const auto later = openNoteLock(after.path, false, error);
         QVERIFY2(later, qPrintable(error));
         QCOMPARE(later->identity(), note->identity());
         QVERIFY(later->heldElsewhere());

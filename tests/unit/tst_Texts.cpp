@@ -16,7 +16,6 @@ private slots:
                                       "右クリックでポップアップメニュー\r\n"
                                       "Ctrl+Alt+3 : フォーム表示On/Off\r\n"
                                       "Ctrl+Alt+X : Pinletを閉じる"));
-        QCOMPARE(hint.split(QStringLiteral("\r\n")).size(), 6);
     }
 
     void errorBoxText_data()

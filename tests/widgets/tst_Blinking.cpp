@@ -15,10 +15,10 @@ private slots:
     {
         QVERIFY(!Form2->cbxTenmetu->isChecked());
         QVERIFY(!Form1->Timer2->isActive());
-        QCOMPARE(Form1->Timer2->interval(), 1000);
         QVERIFY(!Form1->MonochromeEffect1->isEnabled());
     }
 
+    // Grey a second after the box is checked, and the colours back a second later.
     void greyComesAfterOneSecond()
     {
         QElapsedTimer clock;
@@ -29,6 +29,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Form1->MonochromeEffect1->isEnabled(), 3000);
         QVERIFY(clock.elapsed() >= 950);
         QTRY_VERIFY_WITH_TIMEOUT(!Form1->MonochromeEffect1->isEnabled(), 3000);
+        QVERIFY(clock.elapsed() >= 1900); // a timer's tick comes no earlier than 5 % before time
     }
 
     void uncheckingDuringGreyBringsColoursBack()

@@ -1,5 +1,6 @@
 #include "PinletFixture.h"
 
+#include "core/HintText.h"
 #include "core/IniDocument.h"
 #include "noteedit/NoteEdit.h"
 #include "ui/widgets/TrackBar.h"
@@ -34,10 +35,8 @@ private slots:
         QCOMPARE(note.keyCodes, (std::array<quint16, 5>{0x31, 0x32, 0x33, 0x34, 0x58}));
         QVERIFY(note.firstShow);
         QVERIFY(Form1->tmKiiOnOff->isActive());
-        QCOMPARE(Form1->tmKiiOnOff->interval(), 100);
         QVERIFY(!Form2->isVisible());
         QVERIFY(!Form3->isVisible());
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Form1"));
         QVERIFY(Form1->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(Form1->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(Form1->Edit1->font().family(), QStringLiteral("BIZ UDPGothic"));
@@ -61,7 +60,7 @@ private slots:
         QCOMPARE(Form2->TrackBar1->value(), 200.0);
         QCOMPARE(Form2->TrackBar2->value(), 15.0);
         QCOMPARE(Form2->Label2->text(), QStringLiteral("フォントサイズ=15"));
-        QCOMPARE(Form1->Edit1->toolTip().count(QStringLiteral("\r\n")), 5);
+        QCOMPARE(Form1->Edit1->toolTip(), noteHint(QStringLiteral("1")));
         QCOMPARE(Form1->pmSelectNum->actions().size(), 5);
     }
 

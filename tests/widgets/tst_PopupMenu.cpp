@@ -1,5 +1,7 @@
 #include "PinletFixture.h"
 
+#include "core/HintText.h"
+
 #include "noteedit/NoteEdit.h"
 
 #include <QClipboard>
@@ -65,12 +67,8 @@ private slots:
         QTRY_VERIFY(QToolTip::isVisible());
         const QStringList lines = QToolTip::text().split(u'\n');
         QToolTip::hideText();
-        QCOMPARE(
-            lines,
-            (QStringList{"マウス中ボタンドラッグで移動", "Shift+マウス中ボタンドラッグで横幅変更",
-                         "Ctrl+マウス中ボタンロールで文字大きさ変更",
-                         "右クリックでポップアップメニュー", "Ctrl+Alt+1 : フォーム表示On/Off",
-                         "Ctrl+Alt+X : Pinletを閉じる"}));
+        // Each of the hint's line breaks is one in the tooltip, with nothing of it left over.
+        QCOMPARE(lines, noteHint(QStringLiteral("1")).split(QStringLiteral("\r\n")));
     }
 
     void hyphensChangeNothing()

@@ -118,56 +118,67 @@ private slots:
         QCOMPARE(Form2->TrackBar2->value(), 15.0);
     }
 
-    void cyanReopensAsAqua()
+    // A colour chosen in the list (or read from the file) reaches the note, the swatch of the
+    // colour being chosen, and the list's row when the window opens again.
+    void colours_data()
     {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("textColour"); // "文字の色" chosen before the row
+        QTest::addColumn<QString>("row");     // the row picked; none: the window only opens
+        QTest::addColumn<qint32>("colorF");
+        QTest::addColumn<qint32>("colorM");
+        QTest::addColumn<quint32>("swatch");
+        QTest::addColumn<QString>("rowShown");    // the list's row as it stands; none: no row
+        QTest::addColumn<QString>("rowReopened"); // the same once the window opens again
+
+        const qint32 yellow = -256;
+        const qint32 black = -16777216;
+        // Cyan and Aqua are one colour: the list finds its first row with it.
+        QTest::newRow("cyan reopens as aqua")
+            << QByteArray() << false << "Cyan" << qint32(0xFF00FFFF) << black << 0xFF00FFFFu
+            << "Cyan"
+            << "Aqua";
+        // Half-transparent yellow: no row holds it, and the swatch shows none.
+        QTest::newRow("a colour no row has")
+            << QByteArray("[edit]\ncolorF=0x80FFFF00\n") << false << QString() << qint32(0x80FFFF00)
+            << black << 0u << QString() << QString();
+        // "Null" is fully transparent: chosen, it shows no row again, as any colour alpha 0.
+        QTest::newRow("null background")
+            << QByteArray() << false << "Null" << 0 << black << 0u << "Null" << QString();
+        // The text colour leaves the background alone; the window opens again on the background.
+        QTest::newRow("text colour")
+            << QByteArray() << true << "Red" << yellow << qint32(0xFFFF0000) << 0xFFFF0000u << "Red"
+            << "Yellow";
+    }
+    void colours()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, textColour);
+        QFETCH(QString, row);
+        QFETCH(qint32, colorF);
+        QFETCH(qint32, colorM);
+        QFETCH(quint32, swatch);
+        QFETCH(QString, rowShown);
+        QFETCH(QString, rowReopened);
         PinletWindows w;
+        if (!file.isEmpty())
+            w.writeSettings(file);
         QVERIFY(w.showFirstTime());
         Form1->pmSizeForm->trigger();
-        pickRow(QStringLiteral("Cyan"));
-        QCOMPARE(note.colorF, qint32(0xFF00FFFF));
-        QCOMPARE(Form1->readBackColor(), std::optional<quint32>(0xFF00FFFF));
-        QCOMPARE(Form2->cobxForm->color(), 0xFF00FFFFu);
+        if (textColour)
+            Form2->rbtnMoj->setChecked(true);
+        if (!row.isEmpty())
+            pickRow(row);
+        QCOMPARE(note.colorF, colorF);
+        QCOMPARE(note.colorM, colorM);
+        QCOMPARE(Form1->readBackColor(), std::optional<quint32>(quint32(colorF)));
+        QCOMPARE(Form1->Edit1->textColor(), quint32(colorM));
+        QCOMPARE((textColour ? Form2->cobxMoj : Form2->cobxForm)->color(), swatch);
+        QCOMPARE(selectedName(), rowShown);
         reopen();
-        QCOMPARE(selectedName(), QStringLiteral("Aqua"));
-        QCOMPARE(note.colorF, qint32(0xFF00FFFF));
-    }
-
-    void colourNoRowHas()
-    {
-        PinletWindows w;
-        w.writeSettings("[edit]\ncolorF=0x80FFFF00\n");
-        QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        QCOMPARE(Form2->ColorListBox1->selectedRow(), -1);
-        QCOMPARE(Form2->cobxForm->color(), 0u);
-        QCOMPARE(note.colorF, qint32(0x80FFFF00));
-    }
-
-    void nullBackground()
-    {
-        PinletWindows w;
-        QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        pickRow(QStringLiteral("Null"));
-        QCOMPARE(note.colorF, 0);
-        QCOMPARE(Form1->readBackColor(), std::optional<quint32>(0));
-        QCOMPARE(Form2->cobxForm->color(), 0u);
-        reopen();
-        QCOMPARE(Form2->ColorListBox1->selectedRow(), -1);
-        QCOMPARE(note.colorF, 0);
-    }
-
-    void textColour()
-    {
-        PinletWindows w;
-        QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        Form2->rbtnMoj->setChecked(true);
-        pickRow(QStringLiteral("Red"));
-        QCOMPARE(note.colorM, qint32(0xFFFF0000));
-        QCOMPARE(Form1->Edit1->textColor(), 0xFFFF0000u);
-        QCOMPARE(Form2->cobxMoj->color(), 0xFFFF0000u);
-        QCOMPARE(note.colorF, -256); // the background is left alone
+        QCOMPARE(selectedName(), rowReopened);
+        QCOMPARE(note.colorF, colorF);
+        QCOMPARE(note.colorM, colorM);
     }
 
     void sameRowForTheOtherColourDoesNothing()

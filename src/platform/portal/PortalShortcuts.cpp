@@ -135,9 +135,11 @@ void PortalShortcuts::createSession()
                 m_session = results.value(QStringLiteral("session_handle")).toString();
                 if (m_session.isEmpty())
                     return fail(QStringLiteral("no session: the desktop named none"));
-                QDBusConnection::sessionBus().connect(portalService, m_session, sessionInterface,
-                                                      QStringLiteral("Closed"), this,
-                                                      SLOT(onSessionClosed()));
+                if (!QDBusConnection::sessionBus().connect(
+                        portalService, m_session, sessionInterface, QStringLiteral("Closed"), this,
+                        SLOT(onSessionClosed())))
+                    qCWarning(lcPortal) << "a close of the session will go unnoticed:"
+                                        << QDBusConnection::sessionBus().lastError().message();
                 bindShortcuts();
             });
 }
@@ -185,9 +187,11 @@ void PortalShortcuts::listenToRequest(const QString &path)
 {
     stopListeningToRequest();
     m_requestPath = path;
-    QDBusConnection::sessionBus().connect(portalService, path, requestInterface,
-                                          QStringLiteral("Response"), this,
-                                          SLOT(onResponse(uint, QVariantMap)));
+    if (!QDBusConnection::sessionBus().connect(portalService, path, requestInterface,
+                                               QStringLiteral("Response"), this,
+                                               SLOT(onResponse(uint, QVariantMap))))
+        qCWarning(lcPortal) << "the desktop's answer will go unheard:"
+                            << QDBusConnection::sessionBus().lastError().message();
 }
 
 void PortalShortcuts::stopListeningToRequest()
@@ -265,7 +269,12 @@ void PortalShortcuts::fail(const QString &reason)
 
 std::unique_ptr<DesktopShortcuts> createDesktopShortcuts()
 {
-    if (!inWaylandSession() || !QDBusConnection::sessionBus().isConnected())
+    if (!inWaylandSession())
         return nullptr;
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        qCWarning(lcPortal) << "the desktop's global shortcuts are not used: no session bus:"
+                            << QDBusConnection::sessionBus().lastError().message();
+        return nullptr;
+    }
     return std::make_unique<PortalShortcuts>();
 }

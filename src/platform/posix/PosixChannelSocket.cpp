@@ -1,5 +1,7 @@
 #include "../ChannelSocket.h"
 
+#include "../SystemError.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSocketNotifier>
@@ -23,11 +25,9 @@ constexpr qint64 kReadChunk = 4096;
 // How long the listener rests when the program has no descriptor left for a new connection:
 // the socket stays readable meanwhile, and trying again at once would spin.
 constexpr int kOutOfDescriptorsPause = 1000;
-
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
+// Connections accepted ahead of the note taking them: the rest wait in the socket's own queue,
+// holding no descriptor of the note's.
+constexpr std::size_t kMaxAccepted = 16;
 
 bool addressOf(const QByteArray &path, sockaddr_un *address, QString *error)
 {
@@ -286,6 +286,14 @@ bool ChannelConnection::writeAll(const QByteArray &bytes, int milliseconds)
     return true;
 }
 
+void ChannelConnection::answer(const QByteArray &bytes)
+{
+    if (d->fd < 0 || d->closing)
+        return;
+    d->out += bytes;
+    d->flush();
+}
+
 void ChannelConnection::answerAndClose(const QByteArray &bytes)
 {
     if (d->fd < 0 || d->closing)
@@ -339,6 +347,11 @@ bool ChannelListener::Private::acceptAll(QObject *listener)
 {
     bool added = false;
     for (;;) {
+        if (pending.size() >= kMaxAccepted) {
+            // Taken up again as the note takes what waits.
+            notifier->setEnabled(false);
+            return added;
+        }
         const int accepted = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (accepted >= 0) {
             // Only this user reaches the socket: its mode and its folder keep others out.
@@ -415,5 +428,7 @@ ChannelConnection *ChannelListener::nextPendingConnection()
         return nullptr;
     auto accepted = std::move(d->pending.front());
     d->pending.pop_front();
+    if (d->fd >= 0 && d->notifier && !d->notifier->isEnabled())
+        d->notifier->setEnabled(true);
     return new ChannelConnection(std::move(accepted));
 }

@@ -1,12 +1,18 @@
 #include "../CloseRequests.h"
 
+#include "../SystemError.h"
+
+#include <QLoggingCategory>
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcCloseRequests, "pinlet.close")
 
 namespace
 {
@@ -25,8 +31,12 @@ void onSignal(int)
 void watchCloseRequests(QObject *owner, std::function<void()> closeNote)
 {
     if (signalPipe[0] < 0) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+            qCWarning(lcCloseRequests,
+                      "SIGTERM, SIGHUP, SIGINT and SIGQUIT end the note without saving: %s",
+                      qPrintable(systemError(errno)));
             return;
+        }
         ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
         ::fcntl(signalPipe[0], F_SETFD, FD_CLOEXEC);
         ::fcntl(signalPipe[1], F_SETFD, FD_CLOEXEC);
@@ -44,6 +54,7 @@ void watchCloseRequests(QObject *owner, std::function<void()> closeNote)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT})
+    // SIGQUIT too: the keyboard's other way to end a program from its terminal saves as well.
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
         sigaction(sig, &action, nullptr);
 }

@@ -1,10 +1,9 @@
 #include "../ConfigFolder.h"
-
-#include <QStandardPaths>
+#include "../SettingsLocation.h"
 
 QString userConfigFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
 }
 
 bool installedCopy(const ProgramFolder &)

@@ -1,5 +1,6 @@
 #include "../ChannelPlace.h"
 
+#include "../SystemError.h"
 #include "core/NoteIdentity.h"
 
 #include <QCoreApplication>
@@ -11,18 +12,6 @@
 namespace
 {
 
-QString systemError(DWORD code)
-{
-    wchar_t *text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    const QString message =
-        text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("error %1").arg(code);
-    LocalFree(text);
-    return message;
-}
-
 // The lock is taken on a byte far past anything written, so that what the holder writes at the
 // start of the file stays readable to others.
 constexpr DWORD kLockOffsetHigh = 0x7fffffff;
@@ -33,7 +22,7 @@ public:
     WindowsNoteLock(HANDLE file, bool writable) : m_file(file), m_writable(writable) {}
     ~WindowsNoteLock() override { CloseHandle(m_file); } // the lock goes with the handle
 
-    Take take(QString *error) override
+    Take take(QString &error) override
     {
         if (lock(LOCKFILE_EXCLUSIVE_LOCK)) {
             m_held = true;
@@ -42,7 +31,7 @@ public:
         const DWORD code = GetLastError();
         if (code == ERROR_LOCK_VIOLATION)
             return Take::Held;
-        *error = QStringLiteral("cannot lock: %1").arg(systemError(code));
+        error = QStringLiteral("cannot lock: %1").arg(systemError(code));
         return Take::Failed;
     }
 
@@ -68,7 +57,7 @@ public:
                QByteArray::number((quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
     }
 
-    QByteArray told() override
+    QByteArray publishedAddress() override
     {
         char buffer[4096];
         DWORD length = 0;
@@ -78,7 +67,7 @@ public:
         return QByteArray(buffer, qsizetype(length));
     }
 
-    void tell(const QByteArray &what) override
+    void publishAddress(const QByteArray &what) override
     {
         if (!m_writable)
             return;
@@ -92,6 +81,11 @@ public:
                 SetEndOfFile(m_file);
         }
     }
+
+    // Not watched on Windows: a lock file deleted or replaced there keeps its lock on the old
+    // file until the note ends.
+    QString keepInPlace() override { return {}; }
+    QString notice() const override { return {}; }
 
 private:
     bool lock(DWORD flags)
@@ -125,7 +119,7 @@ HANDLE openLockFile(const QString &path, bool create, bool *writable)
 
 } // namespace
 
-std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create, QString *error)
+std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create, QString &error)
 {
     const QFileInfo settings(settingsPath);
     const QString real = settings.canonicalFilePath().isEmpty() ? settings.absoluteFilePath()
@@ -150,17 +144,17 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
         return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
     };
     if (!create && missing(besideFailure) && missing(fallbackFailure)) {
-        error->clear();
+        error.clear();
         return nullptr;
     }
-    *error = QStringLiteral("%1: %2; %3: %4")
-                 .arg(beside, systemError(besideFailure), fallback, systemError(fallbackFailure));
+    error = QStringLiteral("%1: %2; %3: %4")
+                .arg(beside, systemError(besideFailure), fallback, systemError(fallbackFailure));
     return nullptr;
 }
 
 // The local socket is a named pipe, whose name is global and of any length; the server lets only
 // the user open it (QLocalServer::UserAccessOption).
-QString channelServerName(const QString &name, QString *)
+QString channelServerName(const QString &name, QString &)
 {
     return name;
 }

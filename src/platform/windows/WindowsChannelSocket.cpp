@@ -111,6 +111,14 @@ bool ChannelConnection::writeAll(const QByteArray &bytes, int milliseconds)
     return true;
 }
 
+void ChannelConnection::answer(const QByteArray &bytes)
+{
+    if (!isConnected() || d->closing)
+        return;
+    d->socket->write(bytes);
+    d->socket->flush();
+}
+
 void ChannelConnection::answerAndClose(const QByteArray &bytes)
 {
     if (!isConnected() || d->closing)

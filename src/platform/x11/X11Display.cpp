@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+Q_LOGGING_CATEGORY(lcKeys, "pinlet.keys")
+
 void X11DisplayCloser::operator()(_XDisplay *display) const
 {
     if (display)

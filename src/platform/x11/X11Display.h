@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QLoggingCategory>
+
 #include <memory>
+
+// Where the key state says why the hot keys are polled, or see nothing.
+Q_DECLARE_LOGGING_CATEGORY(lcKeys)
 
 struct _XDisplay;
 

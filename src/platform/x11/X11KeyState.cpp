@@ -106,8 +106,12 @@ private:
     bool connectForQueries()
     {
         m_queries = openX11Display(DisplayString(m_display));
-        if (!m_queries)
+        if (!m_queries) {
+            qCWarning(lcKeys,
+                      "no connection of its own to the X server %s: the hot keys see no key",
+                      DisplayString(m_display));
             m_display = nullptr; // no key state to be had: nothing is ever down
+        }
         return m_queries != nullptr;
     }
 

@@ -5,6 +5,7 @@
 // Built without libXi: the keys are polled.
 std::unique_ptr<X11RawKeys> X11RawKeys::open(const char *)
 {
+    qCInfo(lcKeys, "built without XInput 2: the keys are polled");
     return nullptr;
 }
 

@@ -8,18 +8,27 @@
 std::unique_ptr<X11RawKeys> X11RawKeys::open(const char *displayName)
 {
     X11Display display = openX11Display(displayName);
-    if (!display)
+    if (!display) {
+        qCWarning(lcKeys, "no connection of its own to the X server %s: the keys are polled",
+                  displayName);
         return nullptr;
+    }
     int opcode = 0;
     int firstEvent = 0;
     int firstError = 0;
+    if (!XQueryExtension(display.get(), "XInputExtension", &opcode, &firstEvent, &firstError)) {
+        qCInfo(lcKeys, "the X server %s has no XInput: the keys are polled", displayName);
+        return nullptr;
+    }
     // Since XInput 2.1 raw events reach the root window whatever grabs other programs hold.
     int major = 2;
     int minor = 1;
-    if (!XQueryExtension(display.get(), "XInputExtension", &opcode, &firstEvent, &firstError) ||
-        XIQueryVersion(display.get(), &major, &minor) != Success || major < 2 ||
-        (major == 2 && minor < 1))
+    if (XIQueryVersion(display.get(), &major, &minor) != Success || major < 2 ||
+        (major == 2 && minor < 1)) {
+        qCInfo(lcKeys, "the X server %s has XInput %d.%d, not 2.1: the keys are polled",
+               displayName, major, minor);
         return nullptr;
+    }
     return std::unique_ptr<X11RawKeys>(new X11RawKeys(std::move(display), opcode));
 }
 

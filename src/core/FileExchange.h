@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Puts a finished file in the place of another so that whatever stood there is handed back, not
+// dropped: a write another program made between the last read and this moment can still be
+// merged in. Each system gets as close to that as it allows (FileExchangePosix.cpp, and
+// platform/windows/WindowsFileExchange.cpp).
+struct FileExchanged {
+    enum class Outcome {
+        Exchanged, // `from` now holds what stood at `to`: read it, then remove it
+        Created,   // nothing stood at `to`
+        Replaced,  // what stood at `to` is gone unseen (a file system that swaps nothing)
+        Failed,
+    };
+    Outcome outcome = Outcome::Failed;
+    QString errorString;
+};
+
+FileExchanged exchangeFile(const QString &from, const QString &to);

@@ -1,0 +1,300 @@
+#include "SettingsKeeper.h"
+
+#include "SettingsLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QThread>
+#include <QTimer>
+
+SettingsKeeper::SettingsKeeper(QObject *parent)
+    : QObject(parent), m_autosaveTimer(new QTimer(this)), m_retryTimer(new QTimer(this)),
+      m_changedTimer(new QTimer(this))
+{
+    for (QTimer *timer : {m_autosaveTimer, m_retryTimer, m_changedTimer})
+        timer->setSingleShot(true);
+    setTiming(Timing());
+    connect(m_autosaveTimer, &QTimer::timeout, this, &SettingsKeeper::saveInBackground);
+    connect(m_retryTimer, &QTimer::timeout, this, &SettingsKeeper::saveInBackground);
+    connect(m_changedTimer, &QTimer::timeout, this, &SettingsKeeper::fileChanged);
+}
+
+SettingsKeeper::~SettingsKeeper() = default;
+
+void SettingsKeeper::ThreadJoiner::operator()(QThread *thread) const
+{
+    thread->wait();
+    delete thread;
+}
+
+void SettingsKeeper::setPath(const QString &path, const QString &shownAs)
+{
+    m_path = path;
+    m_shownAs = shownAs.isEmpty() ? path : shownAs;
+}
+
+QString SettingsKeeper::shownPath() const
+{
+    return QDir::toNativeSeparators(m_shownAs);
+}
+
+void SettingsKeeper::setTiming(const Timing &timing)
+{
+    m_timing = timing;
+    m_autosaveTimer->setInterval(timing.autosave);
+    m_changedTimer->setInterval(timing.changeGathering);
+}
+
+NoteSettings SettingsKeeper::shown() const
+{
+    return m_shown ? m_shown() : NoteSettings();
+}
+
+SettingsKeeper::Opened SettingsKeeper::open()
+{
+    const QString stamp = IniFile::stamp(IniFile::linkTarget(m_path));
+    const IniFile::Loaded loaded = IniFile::read(m_path);
+    Opened opened;
+    opened.read = bool(loaded.document);
+    opened.errorString = loaded.errorString;
+    opened.settings = NoteSettingsFile::read(loaded.document.value_or(IniDocument()));
+    if (loaded.document) {
+        m_fileSeen = stamp;
+        m_fileHeld = opened.settings;
+    } else {
+        qCWarning(lcSettings) << "cannot read" << m_path << ":" << loaded.errorString;
+    }
+    watch();
+    return opened;
+}
+
+void SettingsKeeper::begin()
+{
+    m_base = shown();
+}
+
+bool SettingsKeeper::hasUnsavedChanges() const
+{
+    return m_base && shown() != *m_base;
+}
+
+void SettingsKeeper::noteMayHaveChanged()
+{
+    // Nothing is written before the first show has read the file and ended.
+    if (!m_base || m_stopped)
+        return;
+    // Counted from the first unsaved change, not the last: a crash loses at most that much. A
+    // failed save is tried again with the next change too, at the autosave's pace.
+    if (!m_autosaveTimer->isActive())
+        m_autosaveTimer->start();
+}
+
+SettingsStored SettingsKeeper::saveNow()
+{
+    return store(Take::IntoTheNote);
+}
+
+void SettingsKeeper::saveChangesNow(Take take)
+{
+    if (hasUnsavedChanges())
+        store(take);
+}
+
+SettingsStored SettingsKeeper::store(Take take)
+{
+    // Closed before the first show read the file: the note holds nothing of the user's yet, and
+    // writing its defaults would overwrite the stored memo.
+    if (!m_base)
+        return SettingsStored();
+    finishBackgroundSave(); // one save of the file at a time
+    const NoteSettings mine = shown();
+    ++m_attempts;
+    const SettingsStored stored =
+        storeSettings(m_path, base(), mine, m_makeFolder, QDateTime::currentDateTime(), m_hooks);
+    finishSave(stored, mine, take);
+    return stored;
+}
+
+void SettingsKeeper::saveInBackground()
+{
+    m_autosaveTimer->stop();
+    m_retryTimer->stop();
+    if (!m_base || m_stopped || m_saveThread)
+        return; // a running save ends by looking for what changed since
+    const NoteSettings mine = shown();
+    if (mine == *m_base)
+        return;
+    ++m_attempts;
+    auto stored = std::make_shared<SettingsStored>();
+    m_saveThread.reset(QThread::create([stored, path = m_path, base = base(), mine,
+                                        makeFolder = m_makeFolder, hooks = m_hooks] {
+        *stored = storeSettings(path, base, mine, makeFolder, QDateTime::currentDateTime(), hooks);
+    }));
+    m_backgroundStored = stored;
+    m_backgroundMine = mine;
+    QThread *thread = m_saveThread.get();
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (m_saveThread.get() != thread)
+            return; // already finished by a save that waited for it
+        finishBackgroundSave();
+        // The autosave came due while this one ran and found it running: it is made now. After
+        // a failure the back-off decides.
+        if (m_failures == 0 && hasUnsavedChanges() && !m_autosaveTimer->isActive())
+            saveInBackground();
+    });
+    m_saveThread->start();
+}
+
+void SettingsKeeper::finishBackgroundSave()
+{
+    if (!m_saveThread)
+        return;
+    m_saveThread.reset(); // waits for it
+    const std::shared_ptr<SettingsStored> stored = std::move(m_backgroundStored);
+    finishSave(*stored, m_backgroundMine, Take::IntoTheNote);
+}
+
+void SettingsKeeper::rest(const QString &reason)
+{
+    ++m_failures;
+    if (reason != m_lastReason) {
+        qCWarning(lcSettings) << "cannot save" << m_path << ":" << reason;
+        m_lastReason = reason;
+    }
+    int delay = m_timing.firstRetry;
+    for (int i = 1; i < m_failures && delay < m_timing.longestRetry; ++i)
+        delay *= 2;
+    m_autosaveTimer->stop();
+    if (!m_stopped)
+        m_retryTimer->start(qMin(delay, m_timing.longestRetry));
+}
+
+void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings &mine, Take take)
+{
+    if (!stored) {
+        // A failing autosave says nothing to the user: the close still reports it and keeps the
+        // note open. It rests rather than trying again at once.
+        rest(stored.errorString);
+        return;
+    }
+    if (m_failures > 0)
+        qCInfo(lcSettings) << "saved" << m_path << "again";
+    m_failures = 0;
+    m_lastReason.clear();
+    m_retryTimer->stop();
+    ++m_saves;
+    if (stored.fileHeld)
+        m_fileHeld = stored.fileHeld;
+    if (stored.written) {
+        m_fileSeen = IniFile::stamp(IniFile::linkTarget(m_path));
+        watch(); // the file, and its folder, may have been made just now
+    }
+    if (take == Take::Nothing) {
+        m_base = mine;
+    } else {
+        // What the file holds for the keys the note did not change, the note shows too; unless
+        // the user changed them while the save ran off the event loop. Then the file's value is
+        // a change on disk the note has not taken: the next save must still see it as one, so
+        // that a memo changed on both sides gets its conflict copy.
+        const SettingsKeys changedMeanwhile = NoteSettingsFile::differences(shown(), mine);
+        const SettingsKeys taken = stored.merge.taken & ~changedMeanwhile;
+        const SettingsKeys untaken = stored.merge.taken & changedMeanwhile;
+        if (untaken && m_fileHeld)
+            m_fileHeld = NoteSettingsFile::withKeys(*m_fileHeld, mine, untaken);
+        if (taken)
+            emit changedOnDisk(stored.merge.result, taken);
+        m_base = NoteSettingsFile::withKeys(mine, shown(), taken);
+    }
+    if (stored.written)
+        emit saved();
+}
+
+void SettingsKeeper::stop()
+{
+    m_stopped = true;
+    m_readThread.reset();
+    m_autosaveTimer->stop();
+    m_retryTimer->stop();
+    m_changedTimer->stop();
+}
+
+void SettingsKeeper::watch()
+{
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        const auto changed = [this] { m_changedTimer->start(); };
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    }
+    // Editors and sync tools replace the file by renaming another over it, which ends the watch
+    // on the file: the folder's watch sees that, and the file is watched again here.
+    // Behind a link, the real file and its folder; never a device's folder such as /dev.
+    const QString target = IniFile::linkTarget(m_path);
+    QStringList paths{QFileInfo(m_path).absolutePath()};
+    if (QFileInfo(target).isFile())
+        paths << target << QFileInfo(target).absolutePath();
+    paths.removeDuplicates();
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    for (const QString &path : paths) {
+        if (!watched.contains(path) && QFileInfo::exists(path))
+            m_watcher->addPath(path);
+    }
+}
+
+void SettingsKeeper::fileChanged()
+{
+    watch();
+    if (m_stopped)
+        return;
+    // The note's own save, or a read, is under way: looked at again once it is done.
+    if (m_saveThread || m_readThread) {
+        m_changedTimer->start();
+        return;
+    }
+    // With something unsaved, the next save merges the two sides; during a close, the close does.
+    if (!m_base || m_closing || hasUnsavedChanges())
+        return;
+    // The file as the note last read or wrote it (the folder changed, not the file): a large file
+    // is not read again for nothing.
+    const QString stamp = IniFile::stamp(IniFile::linkTarget(m_path));
+    if (m_fileSeen == stamp)
+        return;
+    // Read and parsed off the event loop: a file of many megabytes never keeps the note from
+    // answering.
+    auto disk = std::make_shared<std::optional<NoteSettings>>();
+    m_readThread.reset(QThread::create([disk, path = m_path] {
+        const IniFile::Loaded loaded = IniFile::read(path);
+        // A file that is gone, empty (an editor between truncating and writing) or unreadable
+        // for the moment changes nothing.
+        if (loaded.document && !loaded.document->isEmpty())
+            *disk = NoteSettingsFile::read(*loaded.document);
+    }));
+    QThread *thread = m_readThread.get();
+    connect(thread, &QThread::finished, this, [this, thread, disk, stamp, saves = m_saves] {
+        if (m_readThread.get() != thread)
+            return;
+        m_readThread.reset();
+        // A save came between, or the note changed meanwhile: what was read may be older than
+        // what the keeper knows now, and the next look or save decides.
+        if (saves != m_saves || m_saveThread || m_closing || m_stopped || hasUnsavedChanges()) {
+            if (!m_stopped)
+                m_changedTimer->start();
+            return;
+        }
+        take(*disk, stamp);
+    });
+    thread->start();
+}
+
+void SettingsKeeper::take(const std::optional<NoteSettings> &disk, const QString &stamp)
+{
+    if (!disk)
+        return;
+    m_fileSeen = stamp;
+    if (m_fileHeld == *disk)
+        return; // the note's own save, or nothing that the note keeps
+    m_fileHeld = *disk;
+    emit changedOnDisk(*disk, NoteSettingsFile::differences(*disk, shown()));
+    m_base = shown();
+}

@@ -1,0 +1,3 @@
+#include "ResourceLog.h"
+
+Q_LOGGING_CATEGORY(lcResources, "pinlet.resources")

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Another program rewrites the settings file by a new file renamed over it every few milliseconds
+# while the note is typed into, moved and resized for half a minute. At the end every value it
+# wrote is in the file or superseded by its own later one (none undone by the note), and every
+# key the note wrote is there too.
+source "$(dirname "$0")/lib.sh"
+e2e_setup || exit 1
+seconds=${PINLET_RACE_SECONDS:-30}
+
+dir="$E2E_DIR/note"
+e2e_copy_program "$dir"
+printf '; kept\n[form]\ntop=200\nleft=200\nwidth=300\n[edit]\ntext=\ncolorM=0\n' >"$dir/Pinlet.ini"
+e2e_start_note "$dir" || { check "the note starts" false; e2e_finish; exit 1; }
+note=$E2E_NOTE
+pid=$E2E_PID
+check "the note takes the keyboard" e2e_focus "$note"
+
+python3 "$(dirname "$0")/race_writer.py" "$dir/Pinlet.ini" "$E2E_DIR/stop" >"$E2E_DIR/writer.out" &
+writer=$!
+E2E_PIDS="${E2E_PIDS:-} $writer"
+
+typed=
+end=
+e2e_deadline end "$seconds"
+i=0
+while e2e_before "$end"; do
+    i=$((i + 1))
+    xdotool type --delay 0 "k"
+    typed+=k
+    if ((i % 10 == 0)); then
+        xdotool windowmove "$note" $((100 + i)) $((150 + i % 50))
+    fi
+    e2e_wait_for 1 e2e_not e2e_exited "$pid"
+    sleep 0.3 # a person's pace at the keys, not a wait for a state
+done
+touch "$E2E_DIR/stop"
+e2e_wait_for 10 e2e_exited "$writer"
+last=$(cat "$E2E_DIR/writer.out")
+check "the writer wrote a few thousand times" [ "${last:-0}" -gt 1000 ]
+
+place=$(e2e_place "$note")
+# The close saves what the note holds.
+e2e_close_window "$note"
+check "the note closes" e2e_wait_for 15 e2e_exited "$pid"
+file="$dir/Pinlet.ini"
+check_eq "the memo typed is in the file" "$typed" "$(e2e_value "$file" edit text)"
+check_eq "the writer's last colorM is in the file" "$last" "$(e2e_value "$file" edit colorM)"
+kept=$(grep -E '^v([0-9]+)=\1$' "$file" | sort -u | wc -l)
+missing=$((${last:-0} - kept))
+check_eq "no key the writer wrote was undone" 0 "$missing"
+check_eq "the note's place is in the file" "${place% *} ${place#* }" \
+    "$(e2e_value "$file" form left) $(e2e_value "$file" form top)"
+check "the comment is kept" grep -qx '; kept' "$file"
+# A memo the writer's own swaps showed for a moment may have been taken by the idle note and
+# typed on: then both sides changed it, and the file's memo was kept beside it.
+for copy in "$dir"/Pinlet\ \(conflict\ *\).ini; do
+    [ -e "$copy" ] && e2e_log "conflict copy: $(e2e_value "$copy" edit text)"
+done
+e2e_finish

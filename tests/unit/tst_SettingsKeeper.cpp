@@ -1,0 +1,266 @@
+// The keeper of the settings file without any widget: its schedule, how a failing save rests,
+// the merge with writes of another program however they interleave with the note's own save,
+// conflict copies, and the rule that only an idle note takes a change on disk.
+#include "FailDevice.h"
+#include "core/SettingsKeeper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+namespace
+{
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// As editors and sync tools write it: a new file renamed over the old one.
+void replaceOnDisk(const QString &path, const QByteArray &content)
+{
+    const QString next = path + QStringLiteral(".other");
+    QFile f(next);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    QVERIFY(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) ==
+            0);
+}
+
+std::optional<QString> stored(const QString &path, const char *section, const char *key)
+{
+    return IniDocument::fromBytes(readAll(path)).value(section, key);
+}
+
+// Counts the warnings of the settings' category: a reason is logged when it is new.
+std::atomic<int> g_settingsWarnings{0};
+QtMessageHandler g_previousHandler = nullptr;
+void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && context.category &&
+        QByteArrayView(context.category) == "pinlet.settings")
+        ++g_settingsWarnings;
+    g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+class tst_SettingsKeeper : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsKeeper> m_keeper;
+    NoteSettings m_note; // what the note shows
+
+    QString path() const { return m_dir->filePath(QStringLiteral("Pinlet.ini")); }
+
+    // Reads the file as the first show does and begins keeping it.
+    void start(const QByteArray &content)
+    {
+        if (!content.isNull())
+            replaceOnDisk(path(), content);
+        m_note = m_keeper->open().settings;
+        m_keeper->begin();
+    }
+
+    QStringList conflictCopies() const
+    {
+        return QDir(m_dir->path()).entryList({QStringLiteral("Pinlet (conflict *).ini")});
+    }
+
+private slots:
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(countWarnings); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_keeper = std::make_unique<SettingsKeeper>();
+        m_keeper->setPath(path());
+        m_keeper->setShown([this] { return m_note; });
+        connect(m_keeper.get(), &SettingsKeeper::changedOnDisk, this,
+                [this](const NoteSettings &settings, SettingsKeys keys) {
+                    m_note = NoteSettingsFile::withKeys(m_note, settings, keys);
+                });
+        SettingsKeeper::Timing timing;
+        timing.autosave = 20;
+        timing.firstRetry = 40;
+        timing.longestRetry = 160;
+        timing.changeGathering = 20;
+        m_keeper->setTiming(timing);
+        g_settingsWarnings = 0;
+    }
+
+    void cleanup()
+    {
+        m_keeper.reset();
+        m_dir.reset();
+    }
+
+    // A save that fails rests: it is tried again after a back-off that grows, not back to back,
+    // and says why once. Once the fault is gone the save is made within one back-off.
+    void aFailingSaveRests_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("a full disk") << "full";
+        QTest::newRow("a folder in the file's place") << "folder";
+    }
+    void aFailingSaveRests()
+    {
+        QFETCH(QString, fault);
+        start("[edit]\ntext=old\n");
+        std::atomic<bool> failing{true};
+        if (fault == QLatin1String("full")) {
+            m_keeper->setHooks({[&failing](QIODevice *file) -> std::unique_ptr<QIODevice> {
+                                    if (!failing)
+                                        return nullptr;
+                                    return std::make_unique<FailDevice>(file, 0);
+                                },
+                                {}});
+        } else {
+            QVERIFY(QFile::remove(path()));
+            QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Pinlet.ini")));
+        }
+        QSignalSpy saves(m_keeper.get(), &SettingsKeeper::saved);
+        m_note.text = QStringLiteral("typed");
+        m_keeper->noteMayHaveChanged();
+        // Over 1.5 s, back to back would be thousands of tries; a back-off of 40 ms doubling to
+        // 160 ms allows about a dozen.
+        QTest::qWait(1500);
+        const quint64 attempts = m_keeper->attempts();
+        QVERIFY2(attempts >= 4 && attempts <= 14, qPrintable(QString::number(attempts)));
+        QCOMPARE(g_settingsWarnings.load(), 1);
+        QCOMPARE(saves.size(), 0);
+
+        // A close tries at once, and says why.
+        const quint64 before = m_keeper->attempts();
+        QVERIFY(!m_keeper->saveNow());
+        QCOMPARE(m_keeper->attempts(), before + 1);
+
+        failing = false;
+        if (fault == QLatin1String("folder"))
+            QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("Pinlet.ini")));
+        QTRY_COMPARE_WITH_TIMEOUT(saves.size(), 1, 1000);
+        QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("typed"));
+        const quint64 done = m_keeper->attempts();
+        QTest::qWait(400);
+        QCOMPARE(m_keeper->attempts(), done); // and then it is at rest
+    }
+
+    // Another program writes the file after the save's last look at it and before its rename:
+    // what it wrote is merged in, and a memo changed on both sides is kept in a conflict copy.
+    void aWriteJustBeforeTheRenameIsMergedIn_data()
+    {
+        QTest::addColumn<bool>("memoOnBothSides");
+        QTest::newRow("another key") << false;
+        QTest::newRow("the memo on both sides") << true;
+    }
+    void aWriteJustBeforeTheRenameIsMergedIn()
+    {
+        QFETCH(bool, memoOnBothSides);
+        start("; kept\n[edit]\ntext=old\ncolorM=1\n");
+        int writes = 0;
+        const QString file = path();
+        const QByteArray other = memoOnBothSides ? "; kept\n[edit]\ntext=the other memo\ncolorM=1\n"
+                                                 : "; kept\n[edit]\ntext=old\ncolorM=7\n";
+        m_keeper->setHooks({{}, [&writes, file, other] {
+                                if (writes++ == 0)
+                                    replaceOnDisk(file, other);
+                            }});
+        m_note.height = 30;
+        if (memoOnBothSides)
+            m_note.text = QStringLiteral("the note's memo");
+        QVERIFY(m_keeper->saveNow());
+        QCOMPARE(stored(path(), "edit", "height"), std::optional<QString>("30"));
+        QVERIFY(readAll(path()).startsWith("; kept\n"));
+        if (memoOnBothSides) {
+            QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("the note's memo"));
+            QCOMPARE(conflictCopies().size(), 1);
+            QCOMPARE(readAll(m_dir->filePath(conflictCopies().first())), other);
+        } else {
+            QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>("7"));
+            QCOMPARE(m_note.colorM, 7); // and the note shows it
+            QVERIFY(conflictCopies().isEmpty());
+        }
+        QVERIFY(writes >= 2); // a second write merged the other one in
+    }
+
+    // A key typed while a background save runs, which found the memo changed on disk: the note
+    // keeps its memo, and the next save still sees the disk's memo as a change it has not taken,
+    // so that it is kept in a conflict copy instead of being written over unseen.
+    void typingDuringABackgroundSaveForgetsNoChangeOnDisk()
+    {
+        start("[edit]\ntext=old\n");
+        QSemaphore saving;
+        QSemaphore typed;
+        std::atomic<int> writes{0};
+        m_keeper->setHooks({{}, [&] {
+                                if (writes++ == 0) {
+                                    saving.release();
+                                    typed.acquire();
+                                }
+                            }});
+        m_note.height = 30; // a change the autosave writes
+        replaceOnDisk(path(), "[edit]\ntext=changed on disk\n");
+        m_keeper->saveInBackground();
+        QVERIFY(saving.tryAcquire(1, 5000));
+        m_note.text = QStringLiteral("oldk"); // one key while the save runs
+        m_keeper->noteMayHaveChanged();
+        typed.release();
+        QTRY_COMPARE_WITH_TIMEOUT(stored(path(), "edit", "text"), std::optional<QString>("oldk"),
+                                  2000);
+        QCOMPARE(m_note.text, QStringLiteral("oldk"));
+        QCOMPARE(conflictCopies().size(), 1);
+        QCOMPARE(readAll(m_dir->filePath(conflictCopies().first())),
+                 QByteArray("[edit]\ntext=changed on disk\nheight=30\n"));
+    }
+
+    // An idle note takes what changed on disk; one with unsaved changes leaves it to its next
+    // save, which merges the two.
+    void onlyAnIdleNoteTakesAChangeOnDisk()
+    {
+        start("[form]\nleft=1\n[edit]\ntext=old\n");
+        replaceOnDisk(path(), "[form]\nleft=2\n[edit]\ntext=new\n");
+        QTRY_COMPARE_WITH_TIMEOUT(m_note.text, QStringLiteral("new"), 2000);
+        QCOMPARE(m_note.left, 2);
+        QVERIFY(!m_keeper->hasUnsavedChanges());
+
+        m_keeper->setTiming({5000, 40, 160, 20}); // the autosave waits: the note is busy
+        m_note.width = 300;
+        m_keeper->noteMayHaveChanged();
+        replaceOnDisk(path(), "[form]\nleft=3\n[edit]\ntext=newer\n");
+        QTest::qWait(300);
+        QCOMPARE(m_note.text, QStringLiteral("new"));
+        QVERIFY(m_keeper->saveNow());
+        QCOMPARE(m_note.text, QStringLiteral("newer"));
+        QCOMPARE(m_note.left, 3);
+        QCOMPARE(stored(path(), "form", "width"), std::optional<QString>("300"));
+        QVERIFY(conflictCopies().isEmpty());
+    }
+
+    // Saved at most the autosave's delay after the first unsaved change, while changes go on.
+    void steadyChangesAreSavedOnTheWay()
+    {
+        start("[edit]\ntext=\n");
+        m_keeper->setTiming({100, 40, 160, 20});
+        QSignalSpy saves(m_keeper.get(), &SettingsKeeper::saved);
+        for (int i = 0; i < 30; ++i) {
+            m_note.text += u'a';
+            m_keeper->noteMayHaveChanged();
+            QTest::qWait(20);
+        }
+        QVERIFY2(saves.size() >= 2, qPrintable(QString::number(saves.size())));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(path(), "edit", "text"),
+                                  std::optional<QString>(QString(30, u'a')), 2000);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SettingsKeeper)
+#include "tst_SettingsKeeper.moc"
