@@ -2,10 +2,8 @@
 # Debian package made from it with CPack (scripts/package.sh).
 include(GNUInstallDirs)
 
-set(PINLET_APP_ID io.github.pinlet.Pinlet)
-set(PINLET_HOMEPAGE_URL "https://github.com/pinlet/pinlet"
-    CACHE STRING "The project's home page; the package's metadata take the screenshot from it")
-set(PINLET_MAINTAINER "Pinlet project <pinlet@users.noreply.github.com>"
+set(PINLET_APP_ID io.github.pinlet.pinlet)
+set(PINLET_MAINTAINER "The Pinlet developers <pinlet@users.noreply.github.com>"
     CACHE STRING "The package's maintainer, as Debian writes it: Name <address>")
 set(resources ${PROJECT_SOURCE_DIR}/resources)
 set(generated ${PROJECT_BINARY_DIR}/install)
@@ -18,8 +16,8 @@ set(PINLET_ICON pinlet)
 configure_file(${resources}/pinlet.desktop.in ${generated}/${PINLET_APP_ID}.desktop @ONLY)
 install(FILES ${generated}/${PINLET_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# The only size drawn (scripts/draw-icons.py).
-install(FILES ${resources}/pinlet.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
+# The icon drawn as SVG and its PNGs from 16 to 256 pixels (scripts/draw-icons.py).
+install(DIRECTORY ${resources}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 configure_file(${resources}/${PINLET_APP_ID}.metainfo.xml.in
                ${generated}/${PINLET_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${generated}/${PINLET_APP_ID}.metainfo.xml
@@ -55,7 +53,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-morisawa-bizud-gothic, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PINLET_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-line sticky note that stays on top")
 # CPack puts the summary above this, as the synopsis.

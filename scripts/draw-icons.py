@@ -1,15 +1,42 @@
 #!/usr/bin/env python3
-"""Draws Pinlet's pictures: the about window's picture, the window icon (PNG) and the Windows
-icon (.ico), all 48 x 48 with alpha, from the standard library alone.
+"""Draws Pinlet's pictures into resources/:
+
+- the icon, once, as SVG: icons/hicolor/scalable/apps/pinlet.svg;
+- its PNGs for the desktop's icon theme and the window, icons/hicolor/NxN/apps/pinlet.png for
+  each size of SIZES, rendered from that SVG by rsvg-convert (Debian: librsvg2-bin);
+- the Windows icon pinlet.ico, holding those same PNGs;
+- the about window's picture, about-picture.png (48 x 48, drawn pixel by pixel).
 
     python3 scripts/draw-icons.py          # writes them into resources/
+
+The results are committed, so that building needs none of this.
 """
 import os
+import shutil
 import struct
+import subprocess
 import sys
 import zlib
 
-SIZE = 48
+SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+# A light-yellow strip that darkens to a deeper yellow at its right end, on a 48-unit grid. Its
+# edges lie on multiples of 3 units, so that they fall on whole pixels at every size but 24 and
+# the small icons stay sharp.
+ICON_SVG = """<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">
+  <title>Pinlet</title>
+  <defs>
+    <linearGradient id="tab" gradientUnits="userSpaceOnUse" x1="33" y1="0" x2="45" y2="0">
+      <stop offset="0" stop-color="#fff8aa"/>
+      <stop offset="1" stop-color="#f0be00"/>
+    </linearGradient>
+  </defs>
+  <rect x="3" y="15" width="42" height="18" fill="url(#tab)"/>
+</svg>
+"""
+
+ABOUT_SIZE = 48
 
 
 def png(pixels):
@@ -20,13 +47,9 @@ def png(pixels):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", len(pixels[0]), len(pixels), 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-def blank():
-    return [[(0, 0, 0, 0) for _ in range(SIZE)] for _ in range(SIZE)]
 
 
 def mix(a, b, t):
@@ -36,7 +59,7 @@ def mix(a, b, t):
 def about_picture():
     """A pale-yellow strip, columns 2-44 and rows 17-30, whose last five columns are a saturated
     yellow darkening to orange towards the bottom: a sticky-note tab."""
-    px = blank()
+    px = [[(0, 0, 0, 0) for _ in range(ABOUT_SIZE)] for _ in range(ABOUT_SIZE)]
     top, bottom = 17, 30
     for y in range(top, bottom + 1):
         for x in range(2, 45):
@@ -48,34 +71,49 @@ def about_picture():
     return px
 
 
-def window_icon():
-    """A light-yellow strip that darkens to a deeper yellow at its right end."""
-    px = blank()
-    left, right, top, bottom = 2, 45, 14, 33
-    for y in range(top, bottom + 1):
-        for x in range(left, right + 1):
-            t = max(0.0, (x - (right - 12)) / 12)
-            px[y][x] = mix((255, 248, 170), (240, 190, 0), t) + (255,)
-    return px
+def ico(images):
+    """A Windows icon holding PNG images (which Windows reads since Vista), smallest first.
+    images: (size, png bytes) pairs; a size of 256 is written as 0, as the format wants."""
+    offset = 6 + 16 * len(images)
+    header = struct.pack("<HHH", 0, 1, len(images))
+    entries, data = b"", b""
+    for size, image in images:
+        side = 0 if size >= 256 else size
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(image), offset + len(data))
+        data += image
+    return header + entries + data
 
 
-def ico(png_bytes):
-    """A Windows icon holding one 48 x 48 PNG image (Vista and later read PNG entries)."""
-    header = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(png_bytes), 6 + 16)
-    return header + entry + png_bytes
+def render(svg_path, size):
+    """The SVG rendered as a size x size PNG."""
+    return subprocess.run(["rsvg-convert", "--width", str(size), "--height", str(size),
+                           "--format", "png", svg_path],
+                          check=True, stdout=subprocess.PIPE).stdout
 
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
-    picture = png(about_picture())
-    icon = png(window_icon())
-    with open(os.path.join(out, "about-picture.png"), "wb") as f:
-        f.write(picture)
-    with open(os.path.join(out, "pinlet.png"), "wb") as f:
-        f.write(icon)
+    if shutil.which("rsvg-convert") is None:
+        sys.exit("draw-icons.py: rsvg-convert is missing (apt-get install librsvg2-bin)")
+    hicolor = os.path.join(out, "icons", "hicolor")
+    scalable = os.path.join(hicolor, "scalable", "apps")
+    os.makedirs(scalable, exist_ok=True)
+    svg_path = os.path.join(scalable, "pinlet.svg")
+    with open(svg_path, "w", encoding="utf-8") as f:
+        f.write(ICON_SVG)
+
+    images = []
+    for size in SIZES:
+        image = render(svg_path, size)
+        folder = os.path.join(hicolor, f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "pinlet.png"), "wb") as f:
+            f.write(image)
+        images.append((size, image))
     with open(os.path.join(out, "pinlet.ico"), "wb") as f:
-        f.write(ico(icon))
+        f.write(ico(images))
+    with open(os.path.join(out, "about-picture.png"), "wb") as f:
+        f.write(png(about_picture()))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ packages=(
     libxi-dev # XInput 2 raw key events: the hot keys act the moment a key goes down
     qt6-wayland # Qt's Wayland platform: the note where no X server can be reached
     fonts-morisawa-bizud-gothic # the note's typeface, "BIZ UDPGothic"
+    qt6-l10n-tools # lrelease makes the English translation built into the program
 )
 if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--test" ]; then
     # dpkg-buildflags and dpkg-shlibdeps (the package's dependencies from what the program
@@ -24,6 +25,7 @@ if [ "${1:-}" = "--test" ]; then
         lintian appstream desktop-file-utils
         clang clang-format libclang-rt-14-dev # the sanitizer build, formatting check, fuzzers
         shellcheck                            # the check of the shell scripts
+        python3 # the checks of the links in README.md and docs/ and of the translations
         xvfb openbox xdotool x11-utils wmctrl xclip # X server, window manager, input, clipboard
         imagemagick                           # screenshots and pixel colours
         libxtst-dev                           # the benchmark's key presses (XTEST)

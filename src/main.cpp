@@ -5,14 +5,14 @@
 #include "ui/NoteStart.h"
 #include "ui/NoteTypeface.h"
 #include "ui/PinletApplication.h"
-#include "ui/PngPicture.h"
+#include "ui/ProgramIcon.h"
 #include "ui/SaveOnAbruptExit.h"
 #include "ui/SessionEnd.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
+#include "ui/Translation.h"
 
 #include <QFont>
-#include <QIcon>
 
 #ifndef Q_OS_WIN
 #include <csignal>
@@ -44,8 +44,9 @@ int main(int argc, char **argv)
     exitWhenTheDisplayFails(false);
     listenForStarts(channel);
     app.setApplicationName(QStringLiteral("Pinlet"));
-    app.setWindowIcon(QIcon(pngPicture(QStringLiteral(":/pinlet/pinlet.png"))));
-    // Every window speaks Japanese in the note's own typeface, so only one CJK font is loaded.
+    app.setWindowIcon(programIcon());
+    installTranslation(app);
+    // Every window speaks in the note's own typeface, so only one CJK font is loaded.
     QFont uiFont = QApplication::font();
     uiFont.setFamilies({noteTypeface()});
     QApplication::setFont(uiFont);

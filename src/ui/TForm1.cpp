@@ -35,7 +35,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     setWindowTitle(QStringLiteral("Form1"));
     // The title is never seen; screen readers say what the note is instead.
     setAccessibleName(QStringLiteral("Pinlet"));
-    setAccessibleDescription(QStringLiteral("常に手前に表示される一行の付箋"));
+    setAccessibleDescription(tr("常に手前に表示される一行の付箋"));
     m_keeper = new SettingsKeeper(this);
     m_keeper->setShown([this] { return currentSettings(); });
     // Pinlet's folder in the user's configuration folder is made at the first save that writes.
@@ -57,8 +57,8 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     font.setPixelSize(kDesignTextSize);
     font.setStyleStrategy(QFont::PreferAntialias);
     Edit1->setFont(font);
-    Edit1->setToolTip(QStringLiteral("閉じるキーはCtrl+Alt+X"));
-    Edit1->setAccessibleName(QStringLiteral("付箋のメモ"));
+    Edit1->setToolTip(tr("閉じるキーはCtrl+Alt+X"));
+    Edit1->setAccessibleName(tr("付箋のメモ"));
 
     MonochromeEffect1 = new MonochromeEffect(Edit1);
     MonochromeEffect1->setObjectName(QStringLiteral("MonochromeEffect1"));
@@ -123,7 +123,7 @@ void TForm1::FormShow()
     iniYomu();
     pmNumSetting();
     hintHenkoHyoj(note.toggleNum);
-    myMesejBoxOk(QStringLiteral("Pinlet フォームに色を適用します"));
+    myMesejBoxOk(tr("Pinlet フォームに色を適用します"));
     applyColorF();
     applyColorM();
     Form2->TrackBar1->setValue(double(width()));

@@ -41,7 +41,7 @@ QString clipboardText()
     if (data->hasText())
         return data->text();
     if (data->hasImage())
-        throw PinletError(QStringLiteral("無効なクラス型キャスト"));
+        throw PinletError(QCoreApplication::translate("TForm1", "無効なクラス型キャスト"));
     return QString();
 }
 
@@ -52,20 +52,20 @@ void TForm1::createPopupMenu()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
-    pmKiiOnOff = addSubmenu(PopupMenu1, "pmKiiOnOff", QStringLiteral("キー入力監視"));
-    pmSubKiiOn = addItem(pmKiiOnOff, "pmSubKiiOn", QStringLiteral("有り"));
+    pmKiiOnOff = addSubmenu(PopupMenu1, "pmKiiOnOff", tr("キー入力監視"));
+    pmSubKiiOn = addItem(pmKiiOnOff, "pmSubKiiOn", tr("有り"));
     pmSubKiiOn->setCheckable(true);
     pmSubKiiOn->setChecked(true);
-    pmSubKiiOff = addItem(pmKiiOnOff, "pmSubKiiOff", QStringLiteral("無し"));
+    pmSubKiiOff = addItem(pmKiiOnOff, "pmSubKiiOff", tr("無し"));
     pmSubKiiOff->setCheckable(true);
-    pmSelectNum = addSubmenu(PopupMenu1, "pmSelectNum", QStringLiteral("フォーム表示On/Off番号"));
-    pmSizeForm = addItem(PopupMenu1, "pmSizeForm", QStringLiteral("フォーム諸設定"));
-    pmPaste = addItem(PopupMenu1, "pmPaste", QStringLiteral("クリップボードから貼り付け"));
-    pmSaisyouka = addItem(PopupMenu1, "pmSaisyouka", QStringLiteral("最小化"));
+    pmSelectNum = addSubmenu(PopupMenu1, "pmSelectNum", tr("フォーム表示On/Off番号"));
+    pmSizeForm = addItem(PopupMenu1, "pmSizeForm", tr("フォーム諸設定"));
+    pmPaste = addItem(PopupMenu1, "pmPaste", tr("クリップボードから貼り付け"));
+    pmSaisyouka = addItem(PopupMenu1, "pmSaisyouka", tr("最小化"));
     pmAbout = addItem(PopupMenu1, "pmAbout", QStringLiteral("About"));
     // An ordinary item of twenty hyphens, never a separator line.
     pmKugiri = addItem(PopupMenu1, "pmKugiri", QString(20, u'-'));
-    pmClose = addItem(PopupMenu1, "pmClose", QStringLiteral("Pinletを閉じる"));
+    pmClose = addItem(PopupMenu1, "pmClose", tr("Pinletを閉じる"));
 
     connect(pmSubKiiOn, &QAction::triggered, this, &TForm1::pmSubKiiOnClick);
     connect(pmSubKiiOff, &QAction::triggered, this, &TForm1::pmSubKiiOffClick);

@@ -44,25 +44,24 @@ Widget *place(Widget *widget, const char *name, int x, int y, int w, int h)
 
 } // namespace
 
-TForm2::TForm2() : ToolWindow("Form2", QStringLiteral("Pinlet 諸設定"), QSize(217, 410))
+TForm2::TForm2() : ToolWindow("Form2", tr("Pinlet 諸設定"), QSize(217, 410))
 {
-    Label1 = place(new QLabel(QStringLiteral("フォーム横幅"), this), "Label1", 8, 8, 120, 17);
+    Label1 = place(new QLabel(tr("フォーム横幅"), this), "Label1", 8, 8, 120, 17);
     Label1->setWordWrap(true);
     // A press on the track moves the width by 50 px and the text size by 5, so that holding it
     // crosses either range in a few seconds.
     TrackBar1 =
         place(new TrackBar(SliderRange{20, 1000, 1}, 20, 50, this), "TrackBar1", 8, 33, 200, 19);
-    Label2 = place(new QLabel(QStringLiteral("フォントサイズ"), this), "Label2", 8, 60, 161, 17);
+    Label2 = place(new QLabel(tr("フォントサイズ"), this), "Label2", 8, 60, 161, 17);
     TrackBar2 =
         place(new TrackBar(SliderRange{10, 100, 0}, 10, 5, this), "TrackBar2", 8, 85, 200, 19);
     // Named by their captions, without the value the captions show after them.
     nameByCaption(Label1, TrackBar1);
     nameByCaption(Label2, TrackBar2);
 
-    rbtnForm = place(new QRadioButton(QStringLiteral("フォームの色"), this), "rbtnForm", 8, 120,
-                     kRadioWidth, 19);
-    rbtnMoj = place(new QRadioButton(QStringLiteral("文字の色"), this), "rbtnMoj", 8, 147,
-                    kRadioWidth, 19);
+    rbtnForm =
+        place(new QRadioButton(tr("フォームの色"), this), "rbtnForm", 8, 120, kRadioWidth, 19);
+    rbtnMoj = place(new QRadioButton(tr("文字の色"), this), "rbtnMoj", 8, 147, kRadioWidth, 19);
     grIro = new QButtonGroup(this);
     grIro->setObjectName(QStringLiteral("grIro"));
     grIro->setExclusive(true);
@@ -77,8 +76,7 @@ TForm2::TForm2() : ToolWindow("Form2", QStringLiteral("Pinlet 諸設定"), QSize
     rbtnMoj->resize(swatchX - 8 - kCaptionAir, rbtnMoj->height());
     cobxForm = place(new ColorBox(this), "cobxForm", swatchX, 120, 57, 19);
     cobxMoj = place(new ColorBox(this), "cobxMoj", swatchX, 147, 57, 19);
-    cbxTenmetu =
-        place(new QCheckBox(QStringLiteral("フォーム点滅"), this), "cbxTenmetu", 8, 382, 97, 19);
+    cbxTenmetu = place(new QCheckBox(tr("フォーム点滅"), this), "cbxTenmetu", 8, 382, 97, 19);
 
     connect(TrackBar1, &TrackBar::Change, this, &TForm2::TrackBar1Change);
     connect(TrackBar2, &TrackBar::Change, this, &TForm2::TrackBar2Change);
@@ -133,7 +131,7 @@ void TForm2::showEvent(QShowEvent *event)
 void TForm2::FormShow()
 {
     TrackBar1->setValue(double(Form1->width()));
-    Label1->setText(QStringLiteral("フォーム横幅 = ") + QString::number(Form1->width()));
+    Label1->setText(tr("フォーム横幅 = ") + QString::number(Form1->width()));
     rbtnForm->setChecked(true);
     if (const auto back = Form1->readBackColor())
         ColorListBox1->setColor(*back);
@@ -144,7 +142,7 @@ void TForm2::FormShow()
 void TForm2::mojTakaHenko(int mt)
 {
     mt = TextSize::clamp(mt);
-    Label2->setText(QStringLiteral("フォントサイズ=") + QString::number(mt));
+    Label2->setText(tr("フォントサイズ=") + QString::number(mt));
     QFont font = Form1->Edit1->font();
     font.setPixelSize(mt);
     Form1->Edit1->setFont(font);
@@ -163,7 +161,7 @@ void TForm2::TrackBar1Change()
     const int w = roundHalfEven(TrackBar1->value());
     Form1->resize(w, Form1->height());
     Form1->Edit1->resize(Form1->width(), Form1->Edit1->height());
-    Label1->setText(QStringLiteral("フォーム横幅 = ") + QString::number(Form1->width()));
+    Label1->setText(tr("フォーム横幅 = ") + QString::number(Form1->width()));
 }
 
 void TForm2::TrackBar2Change()

@@ -4,6 +4,7 @@
 #include "PngPicture.h"
 #include "ResourceLog.h"
 #include "TForm1.h"
+#include "Translation.h"
 
 #include <QFile>
 #include <QLabel>
@@ -13,7 +14,7 @@
 
 QStringList helpTextLines()
 {
-    QFile file(QStringLiteral(":/pinlet/help.txt"));
+    QFile file(helpTextPath());
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcResources) << "cannot read" << file.fileName() << ":" << file.errorString();
         return {};
@@ -83,8 +84,7 @@ void TForm3::showEvent(QShowEvent *event)
 
 void TForm3::showSettingsFile()
 {
-    const QString line =
-        QStringLiteral("設定ファイル: %1").arg(Form1 ? Form1->shownSettingsPath() : QString());
+    const QString line = tr("設定ファイル: %1").arg(Form1 ? Form1->shownSettingsPath() : QString());
     if (m_settingsFileShown && Memo1->document()->lastBlock().text() == line)
         return;
     // A cursor of its own: the reader's place in the memo stays where it was.

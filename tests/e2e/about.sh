@@ -18,6 +18,11 @@ e2e_wait_for_first settings 5 e2e_visible_window "Pinlet 諸設定" "$E2E_PID"
 check_eq "the settings window is 217 x 410" "217 410" "$(e2e_geometry "$settings" | cut -d' ' -f3-4)"
 
 check "the note carries the icon" has_icon "$note"
+# xprop reads a property in full only when told to: the icons are some 360 KiB.
+icon_sizes() { xprop -id "$1" -len 1000000 _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | xargs; }
+check_eq "in every size drawn, 16 to 256 pixels" \
+    "Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) Icon (256 x 256)" \
+    "$(icon_sizes "$note")"
 check "the about window carries the icon" has_icon "$about"
 check "the settings window carries the icon" has_icon "$settings"
 

@@ -19,19 +19,38 @@ check "scripts/package.sh makes pinlet_<version>_<arch>.deb" \
 e2e_log "package built in $((EPOCHSECONDS - started)) s"
 
 # What Debian's and the desktops' tools say of it.
-lintian_errors() { lintian "$deb" 2>/dev/null | grep '^E:'; }
-check_eq "lintian finds no error" "" "$(lintian_errors)"
-lintian "$deb" 2>/dev/null | grep '^W:' >&2
+lintian_issues() { lintian "$deb" 2>/dev/null | grep -E '^[EW]:'; }
+check_eq "lintian finds no error and no warning" "" "$(lintian_issues)"
 unpacked="$E2E_DIR/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 check "the desktop entry is valid" \
-    desktop-file-validate "$unpacked/usr/share/applications/io.github.pinlet.Pinlet.desktop"
-check "the AppStream metadata are valid" appstreamcli validate --no-net \
-    "$unpacked/usr/share/metainfo/io.github.pinlet.Pinlet.metainfo.xml"
-for path in usr/bin/Pinlet usr/share/icons/hicolor/48x48/apps/pinlet.png \
+    desktop-file-validate "$unpacked/usr/share/applications/io.github.pinlet.pinlet.desktop"
+# Pedantic: what it only hints at is shown by software centres all the same.
+appstream_issues() {
+    appstreamcli validate --pedantic --no-net "$unpacked/usr/share/metainfo/$1" 2>&1 |
+        grep -E '^[EWIP]:'
+}
+check_eq "the AppStream metadata are valid, also to the pedantic" "" \
+    "$(appstream_issues io.github.pinlet.pinlet.metainfo.xml)"
+# FILE TEXT...: FILE holds every TEXT.
+holds_all() {
+    local file=$1 text
+    shift
+    for text; do grep -qF -- "$text" "$file" || return 1; done
+}
+check "the AppStream metadata give the licences" holds_all \
+    "$unpacked/usr/share/metainfo/io.github.pinlet.pinlet.metainfo.xml" \
+    '<project_license>MIT</project_license>' '<metadata_license>CC0-1.0</metadata_license>'
+icons=()
+for side in 16 24 32 48 64 128 256; do icons+=("usr/share/icons/hicolor/${side}x${side}/apps/pinlet.png"); done
+for path in usr/bin/Pinlet "${icons[@]}" usr/share/icons/hicolor/scalable/apps/pinlet.svg \
     usr/share/man/man1/Pinlet.1.gz usr/share/doc/pinlet/copyright; do
     check "the package holds /$path" [ -f "$unpacked/$path" ]
 done
+check "its copyright file gives the MIT licence in Debian's machine-readable format" \
+    holds_all "$unpacked/usr/share/doc/pinlet/copyright" \
+    'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    'License: MIT' 'Permission is hereby granted, free of charge'
 check "it depends on the note's typeface" \
     bash -c 'dpkg-deb -f "$1" Depends | grep -q fonts-morisawa-bizud-gothic' _ "$deb"
 check "its dependencies name the Qt libraries the program links" \

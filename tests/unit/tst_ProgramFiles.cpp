@@ -71,24 +71,59 @@ private slots:
         QCOMPARE(qAlpha(image.pixel(45, 24)), 0);
     }
 
+    // Each size of the icon, as the desktop's icon theme and the window take it.
+    void windowIcon_data()
+    {
+        QTest::addColumn<int>("side");
+        for (int side : {16, 24, 32, 48, 64, 128, 256})
+            QTest::addRow("%d", side) << side;
+    }
     void windowIcon()
     {
-        const QImage image(resource("pinlet.png"));
-        QCOMPARE(image.size(), QSize(48, 48));
+        QFETCH(int, side);
+        const QString path = resource("icons/hicolor/%1x%1/apps/pinlet.png").arg(side);
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(side, side));
         QVERIFY(image.hasAlphaChannel());
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
-        const QColor left(image.pixel(10, 24));
-        const QColor right(image.pixel(44, 24));
-        QVERIFY2(left.red() > 240 && left.green() > 230 && left.blue() < 200,
-                 qPrintable(left.name()));
-        QVERIFY2(isYellow(right), qPrintable(right.name()));
+        QCOMPARE(qAlpha(image.pixel(side / 2, side / 8)), 0); // above the strip
+        // The strip: pale at the left, deepening to yellow at its right end.
+        const QColor left(image.pixel(side * 10 / 48, side / 2));
+        const QColor right(image.pixel(side * 43 / 48, side / 2));
+        QVERIFY2(left.red() > 240 && left.green() > 230 && left.blue() < 200 && left.alpha() == 255,
+                 qPrintable(left.name(QColor::HexArgb)));
+        QVERIFY2(isYellow(right), qPrintable(right.name(QColor::HexArgb)));
         QVERIFY2(right.green() < left.green() && right.blue() < left.blue(),
                  qPrintable(left.name() + " " + right.name()));
-        // The Windows icon holds the same 48 x 48 image.
+
+        // The Windows icon holds this same PNG, in a directory entry that gives its size (0 for
+        // 256, which a byte cannot hold).
         const QByteArray ico = read(resource("pinlet.ico"));
-        QVERIFY(ico.startsWith(QByteArray("\0\0\1\0\1\0", 6)));
-        QCOMPARE(quint8(ico[6]), quint8(48));
-        QCOMPARE(ico.mid(22), read(resource("pinlet.png")));
+        QVERIFY(ico.startsWith(QByteArray("\0\0\1\0", 4)));
+        const int count = quint8(ico[4]) | quint8(ico[5]) << 8;
+        const QByteArray png = read(path);
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i) {
+            const QByteArray entry = ico.mid(6 + 16 * i, 16);
+            QCOMPARE(entry.size(), 16);
+            const auto number = [&entry](int at) {
+                return quint32(quint8(entry[at])) | quint32(quint8(entry[at + 1])) << 8 |
+                       quint32(quint8(entry[at + 2])) << 16 | quint32(quint8(entry[at + 3])) << 24;
+            };
+            if (quint8(entry[0]) != (side % 256) || quint8(entry[1]) != (side % 256))
+                continue;
+            found = true;
+            QCOMPARE(ico.mid(qsizetype(number(12)), qsizetype(number(8))), png);
+        }
+        QVERIFY2(found, "no entry of this size in pinlet.ico");
+    }
+
+    // The drawing the PNGs are made from, where the icon theme looks for a scalable icon.
+    void scalableIcon()
+    {
+        const QByteArray svg = read(resource("icons/hicolor/scalable/apps/pinlet.svg"));
+        QVERIFY(svg.contains("<svg"));
+        QVERIFY(svg.contains("viewBox=\"0 0 48 48\""));
     }
 
     void versionInformation_data()
@@ -129,7 +164,8 @@ private slots:
         QTest::newRow("8.1") << "{1f676c76-80e1-4239-95bb-83d0f6d0da78}";
         QTest::newRow("10") << "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}";
     }
-    // The manual page says what --help says: the same options and the same exit codes.
+    // The manual page and the user guide say what --help says: the same options and the same
+    // exit codes.
     void manualPageAgreesWithHelp()
     {
         const QString page = QString::fromUtf8(read(resource("Pinlet.1")));
@@ -137,6 +173,9 @@ private slots:
         const QList<int> helpCodes = numbers(part(help, "Exit codes:", "\n"), R"(^  (\d+)  )");
         QVERIFY(!helpCodes.isEmpty());
         QCOMPARE(numbers(part(page, ".SH EXIT STATUS", ".SH"), R"(^\.TP\n\.B (\d+)$)"), helpCodes);
+        // The user guide's table of every exit code (docs/user-guide.md), one row a code.
+        const QString guide = QString::fromUtf8(read(resource("../docs/user-guide.md")));
+        QCOMPARE(numbers(part(guide, "| code | meaning |", "\n"), R"(^\| (\d+) \|)"), helpCodes);
         const QString usage = help.section(u'\n', 0, 0);
         QRegularExpression option(QStringLiteral("--([a-z]+)"));
         for (const QRegularExpressionMatch &m : option.globalMatch(usage)) {

@@ -2,6 +2,7 @@
 
 #include "../PlatformChoice.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -50,8 +51,10 @@ ShortcutList shortcutList(const QString &toggleKey, const QString &closeKey)
                                          {QStringLiteral("preferred_trigger"),
                                           QStringLiteral("CTRL+ALT+") + key}});
     };
-    return {entry(toggleId(toggleKey), QStringLiteral("Pinlet を表示/非表示"), toggleKey),
-            entry(closeId, QStringLiteral("Pinlet を終了"), closeKey)};
+    return {
+        entry(toggleId(toggleKey),
+              QCoreApplication::translate("PortalShortcuts", "Pinlet を表示/非表示"), toggleKey),
+        entry(closeId, QCoreApplication::translate("PortalShortcuts", "Pinlet を終了"), closeKey)};
 }
 
 // The answer to a request arrives on an object named after this connection and the token.
