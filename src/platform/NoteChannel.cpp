@@ -92,6 +92,10 @@ NoteChannel::Claim NoteChannel::takeLock()
     case NoteLock::Take::Taken:
         break;
     }
+    // An earlier note's word that it had no channel is not this one's: until this note listens,
+    // starts see nothing published and wait for it, or see it end.
+    if (m_lock->publishedAddress().startsWith(kNoChannel))
+        m_lock->publishAddress({});
     return Claim::Ours;
 }
 
