@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 // Puts a finished file in the place of another so that whatever stood there is handed back, not
 // dropped: a write another program made between the last read and this moment can still be
 // merged in. Each system gets as close to that as it allows (FileExchangePosix.cpp, and
@@ -18,3 +20,7 @@ struct FileExchanged {
 };
 
 FileExchanged exchangeFile(const QString &from, const QString &to);
+
+// Flushes an open file's data to the disk before it takes the old one's place: after a power
+// loss the file is the old one or the new one, never an empty one.
+bool flushToDisk(QFile &file);

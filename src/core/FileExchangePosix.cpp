@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h> // fsync
+
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <linux/fs.h> // RENAME_EXCHANGE, RENAME_NOREPLACE
@@ -59,4 +61,9 @@ FileExchanged exchangeFile(const QString &from, const QString &to)
     if (std::rename(fromName.constData(), toName.constData()) != 0)
         return {FileExchanged::Outcome::Failed, errnoText(errno)};
     return {existed ? FileExchanged::Outcome::Replaced : FileExchanged::Outcome::Created, {}};
+}
+
+bool flushToDisk(QFile &file)
+{
+    return ::fsync(file.handle()) == 0;
 }

@@ -9,11 +9,8 @@
 
 #include <new>
 
-#ifdef Q_OS_WIN
-#include <io.h> // _commit
-#else
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace
@@ -66,17 +63,6 @@ IniFile::Saved failed(IniFile::SaveError error, const QString &, const QString &
 QString tooLarge()
 {
     return QStringLiteral("larger than %1").arg(IniFile::maxSizeText());
-}
-
-// The new file is flushed to the disk before it takes the old one's place: after a power loss
-// the file is the old one or the new one, never an empty one.
-bool syncToDisk(QFile &file)
-{
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
 }
 
 } // namespace
@@ -260,9 +246,11 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
     // Writes are buffered: a full disk, a quota or a file-size limit shows only at the flush, and
     // a rename after an unseen failure would put an empty file in the old one's place.
     if (device.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError || !syncToDisk(file)) {
-        const QString why =
+        file.error() != QFileDevice::NoError || !flushToDisk(file)) {
+        QString why =
             file.error() != QFileDevice::NoError ? file.errorString() : device.errorString();
+        if (why.isEmpty())
+            why = QStringLiteral("the data could not be flushed to the disk");
         result.saved = failed(SaveError::WriteFailed, path, why);
         return result;
     }

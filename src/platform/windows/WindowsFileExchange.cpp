@@ -44,3 +44,17 @@ FileExchanged exchangeFile(const QString &from, const QString &to)
     }
     return {FileExchanged::Outcome::Failed, QStringLiteral("the file kept changing")};
 }
+
+bool flushToDisk(QFile &file)
+{
+    // Qt keeps the file's Windows handle to itself (handle() is -1 for a file opened by name), and
+    // FlushFileBuffers writes out the file's cached data whichever handle asks for it.
+    HANDLE handle = CreateFileW(native(file.fileName()).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool flushed = FlushFileBuffers(handle) != 0;
+    CloseHandle(handle);
+    return flushed;
+}
