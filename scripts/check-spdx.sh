@@ -13,7 +13,7 @@ tag="SPDX-License-Identifier: MIT"
 missing=0
 while IFS= read -r -d '' file; do
     [ -f "$file" ] || continue
-    first= second=
+    first='' second=''
     { IFS= read -r first || true; IFS= read -r second || true; } <"$file"
     case "$file" in
     *.cpp | *.h) expected="// $tag" ;;
