@@ -2,7 +2,8 @@
 # The cost of a hostile settings file: 64 MiB of two-byte lines after the note's own keys. Runs the
 # real note on it in Xvfb with openbox and prints the time from exec to the note's window, the
 # peak memory of the process once started, and how long the autosave after a move takes (the
-# note does not answer meanwhile); then the same file through the reader and writer alone
+# note does not answer meanwhile) and how long it does not answer while the whole file changed on
+# disk is taken; then the same file through the reader and writer alone
 # (bench/settings_bench).
 #   bench/settings_file.sh          builds build-bench as bench/run.sh does
 #   PINLET_BINARY=... SETTINGS_BENCH=... bench/settings_file.sh    measures those builds instead
@@ -55,6 +56,23 @@ until [ "$(e2e_value "$folder/Pinlet.ini" form left)" = 300 ]; do
     (((b - t2) < 120000)) || break
 done
 t3=$(now_ms)
+
+# The whole file changed on disk (renamed over it, as a sync tool does) while the note is idle:
+# it is read and parsed off the note's thread, so the note answers meanwhile. Measured over the
+# three seconds after the rename, the take included.
+{
+    printf '[form]\nleft=300\ntop=100\n[edit]\ntext=changed on disk\n'
+    head -c $((64 * 1024 * 1024 - 4096)) < <(yes y)
+} >"$folder/next.ini"
+mv "$folder/next.ini" "$folder/Pinlet.ini"
+t4=$(now_ms)
+longest_take=0
+while (($(now_ms) - t4 < 3000)); do
+    a=$(now_ms)
+    xclip -o -selection primary >/dev/null 2>&1 || true
+    b=$(now_ms)
+    ((b - a > longest_take)) && longest_take=$((b - a))
+done
 kill -KILL "$pid"
 
 printf 'file     %d MiB of two-byte lines\n' $(($(stat -c %s "$folder/Pinlet.ini") / 1048576))
@@ -62,6 +80,7 @@ printf 'start    %d ms to the first box\n' $((t1 - t0))
 printf 'peak     %d MiB resident\n' $((peak_kib / 1024))
 printf 'save     %d ms from the autosave to the file written; the note answered within %d ms\n' \
     $((t3 - t2 - 2000)) "$longest"
+printf 'change   64 MiB changed on disk: the note answered within %d ms\n' "$longest_take"
 if [ -n "${SETTINGS_BENCH:-}" ]; then
     echo "reader and writer alone:"
     "$SETTINGS_BENCH"

@@ -38,7 +38,8 @@ while [ ${#queue[@]} -gt 0 ]; do
     queue=("${queue[@]:1}")
     while read -r dll; do
         if [ -z "${candidates[$dll]:-}" ] || [ -f "$folder/$dll" ]; then continue; fi
-        cp "${candidates[$dll]}" "$folder/$dll"
+        # Debian's MinGW runtime comes with its debugging symbols: 20 MB the user has no use for.
+        x86_64-w64-mingw32-strip --strip-unneeded -o "$folder/$dll" "${candidates[$dll]}"
         queue+=("$folder/$dll")
     done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done

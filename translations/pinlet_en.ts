@@ -135,6 +135,10 @@ Right click: pop-up menu<byte value="xd"/>
         <translation>Cannot write to %1
 %2</translation>
     </message>
+    <message>
+        <source>フォルダが削除されました</source>
+        <translation>The folder has been deleted</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

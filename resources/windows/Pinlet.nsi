@@ -7,9 +7,10 @@
 ; Program Files belongs to every user of the machine and is not theirs to write.
 ; /S installs silently, with the start at log-in off.
 
-Unicode true
+; A 64-bit setup program for a 64-bit program: Program Files, not Program Files (x86), and the
+; 64-bit registry view, without asking.
+Target amd64-unicode
 !include "MUI2.nsh"
-!include "x64.nsh"
 
 !ifndef VERSION | SOURCE | ICON | OUTFILE
   !error "VERSION, SOURCE, ICON and OUTFILE must be given (-DVERSION=... and so on)"
@@ -27,6 +28,7 @@ VIAddVersionKey "ProductName" "Pinlet"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "Pinlet setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "The Pinlet project"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -40,18 +42,12 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 !insertmacro MUI_LANGUAGE "Japanese"
 !insertmacro MUI_LANGUAGE "English"
 
+; For every user of the machine: the Start-menu entry and the start at log-in too.
 Function .onInit
-  ; A 64-bit program: Program Files, not Program Files (x86), and the 64-bit registry.
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "Pinlet needs 64-bit Windows." /SD IDOK
-    Abort
-  ${EndIf}
-  SetRegView 64
   SetShellVarContext all
 FunctionEnd
 
 Function un.onInit
-  SetRegView 64
   SetShellVarContext all
 FunctionEnd
 

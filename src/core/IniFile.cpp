@@ -9,7 +9,9 @@
 
 #include <new>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+#include <io.h> // _commit
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -70,11 +72,10 @@ QString tooLarge()
 // the file is the old one or the new one, never an empty one.
 bool syncToDisk(QFile &file)
 {
-#ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
+#ifdef Q_OS_WIN
+    return ::_commit(file.handle()) == 0;
 #else
-    Q_UNUSED(file);
-    return true;
+    return ::fsync(file.handle()) == 0;
 #endif
 }
 
@@ -105,6 +106,23 @@ QString stamp(const QString &path)
         .arg(info.size())
         .arg(info.lastModified().toMSecsSinceEpoch())
         .arg(info.metadataChangeTime().toMSecsSinceEpoch())
+        .arg(id);
+}
+
+// Which file stands at a path: unlike stamp(), the same after a rename of it.
+static QString identity(const QString &path)
+{
+    const QFileInfo info(path);
+    QString id;
+#ifdef Q_OS_UNIX
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        id = QString::number(quint64(st.st_ino));
+#endif
+    return QStringLiteral("%1 %2 %3")
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
         .arg(id);
 }
 
@@ -202,7 +220,8 @@ Saved saveBytes(const QString &path, const QByteArray &bytes, const DeviceFilter
 }
 
 Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter,
-                 const std::function<void()> &beforeReplace)
+                 const std::function<void()> &beforeReplace,
+                 const std::optional<QString> &expectedStamp)
 {
     Replaced result;
     // A start would refuse to read it: the file stays as it is and the note keeps its memo.
@@ -249,9 +268,29 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
     }
     const QString written = file.fileName();
     file.close();
+    // The write and the flush take a while on a large file: whatever landed meanwhile is read and
+    // merged rather than swapped out.
+    const QString lookedAt = identity(target);
+    if (expectedStamp && stamp(target) != *expectedStamp) {
+        result.changedMeanwhile = true;
+        return result;
+    }
+    const QString ours = identity(written);
     if (beforeReplace)
         beforeReplace();
-    const FileExchanged exchanged = exchangeFile(written, target);
+    FileExchanged exchanged = exchangeFile(written, target);
+    // A write landed between the look and the swap: it is swapped straight back, so that nobody
+    // reads the file without it for longer than two system calls, and the caller merges again.
+    if (expectedStamp && exchanged.outcome == FileExchanged::Outcome::Exchanged &&
+        identity(written) != lookedAt &&
+        exchangeFile(written, target).outcome == FileExchanged::Outcome::Exchanged) {
+        // Another write came between the two swaps: the later one goes back in its place, the
+        // earlier one (which it replaced) is dropped as the other program dropped it.
+        if (identity(written) != ours)
+            exchangeFile(written, target);
+        result.changedMeanwhile = true;
+        return result; // `file` removes what stands at `written`
+    }
     switch (exchanged.outcome) {
     case FileExchanged::Outcome::Failed:
         result.saved = failed(SaveError::CommitFailed, path, exchanged.errorString);

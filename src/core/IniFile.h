@@ -80,11 +80,16 @@ struct Replaced {
     // stood there, unknown when the system could not hand it back.
     std::optional<QByteArray> previous;
     bool previousKnown = false;
+    // The file's stamp was no longer `expectedStamp` once the new file was written: nothing was
+    // replaced (saved says no error), and the caller reads and merges again.
+    bool changedMeanwhile = false;
 };
-// beforeReplace runs once the new file is written, right before it takes the old one's place
-// (tests widen the window there).
+// expectedStamp, when given, is the stamp (see stamp()) of the file as the caller read it; it is
+// looked at last, right before the rename. beforeReplace runs after that look (tests widen the
+// window there).
 Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter = {},
-                 const std::function<void()> &beforeReplace = {});
+                 const std::function<void()> &beforeReplace = {},
+                 const std::optional<QString> &expectedStamp = std::nullopt);
 
 // The save of a folder that takes no new file: over the file itself, the old content put back
 // when the new one cannot be written whole.

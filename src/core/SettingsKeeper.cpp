@@ -32,6 +32,31 @@ void SettingsKeeper::setPath(const QString &path, const QString &shownAs)
 {
     m_path = path;
     m_shownAs = shownAs.isEmpty() ? path : shownAs;
+    m_folder.release();
+    if (m_followFolder && !path.isEmpty()) {
+        const QFileInfo info(path);
+        m_folder.hold(info.absolutePath());
+        m_fileName = info.fileName();
+    }
+}
+
+void SettingsKeeper::setFollowFolder(bool follow)
+{
+    m_followFolder = follow;
+    setPath(m_path, m_shownAs);
+}
+
+QString SettingsKeeper::file() const
+{
+    return m_folder.isHeld() ? m_folder.pathOf(m_fileName) : m_path;
+}
+
+SettingsStored SettingsKeeper::folderGone()
+{
+    SettingsStored gone;
+    gone.error = SettingsStored::Error::FolderGone;
+    gone.errorString = QStringLiteral("the folder was deleted");
+    return gone;
 }
 
 QString SettingsKeeper::shownPath() const
@@ -53,8 +78,8 @@ NoteSettings SettingsKeeper::shown() const
 
 SettingsKeeper::Opened SettingsKeeper::open()
 {
-    const QString stamp = IniFile::stamp(IniFile::linkTarget(m_path));
-    const IniFile::Loaded loaded = IniFile::read(m_path);
+    const QString stamp = IniFile::stamp(IniFile::linkTarget(file()));
+    const IniFile::Loaded loaded = IniFile::read(file());
     Opened opened;
     opened.read = bool(loaded.document);
     opened.errorString = loaded.errorString;
@@ -107,11 +132,26 @@ SettingsStored SettingsKeeper::store(Take take)
     // writing its defaults would overwrite the stored memo.
     if (!m_base)
         return SettingsStored();
-    finishBackgroundSave(); // one save of the file at a time
+    // One save of the file at a time. One that has just failed on what the note shows now is
+    // not made again: a large file takes seconds, and the close's box would wait twice as long.
+    if (m_saveThread) {
+        const std::shared_ptr<SettingsStored> running = m_backgroundStored;
+        const NoteSettings runningMine = m_backgroundMine;
+        finishBackgroundSave();
+        if (!*running && runningMine == shown())
+            return *running;
+    }
     const NoteSettings mine = shown();
     ++m_attempts;
+    // A note whose folder was deleted never makes it again: that would be another folder, which
+    // the user did not choose.
+    if (m_folder.isGone()) {
+        const SettingsStored gone = folderGone();
+        finishSave(gone, mine, take);
+        return gone;
+    }
     const SettingsStored stored =
-        storeSettings(m_path, base(), mine, m_makeFolder, QDateTime::currentDateTime(), m_hooks);
+        storeSettings(file(), base(), mine, m_makeFolder, QDateTime::currentDateTime(), m_hooks);
     finishSave(stored, mine, take);
     return stored;
 }
@@ -126,8 +166,12 @@ void SettingsKeeper::saveInBackground()
     if (mine == *m_base)
         return;
     ++m_attempts;
+    if (m_folder.isGone()) {
+        finishSave(folderGone(), mine, Take::IntoTheNote);
+        return;
+    }
     auto stored = std::make_shared<SettingsStored>();
-    m_saveThread.reset(QThread::create([stored, path = m_path, base = base(), mine,
+    m_saveThread.reset(QThread::create([stored, path = file(), base = base(), mine,
                                         makeFolder = m_makeFolder, hooks = m_hooks] {
         *stored = storeSettings(path, base, mine, makeFolder, QDateTime::currentDateTime(), hooks);
     }));
@@ -187,7 +231,7 @@ void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings
     if (stored.fileHeld)
         m_fileHeld = stored.fileHeld;
     if (stored.written) {
-        m_fileSeen = IniFile::stamp(IniFile::linkTarget(m_path));
+        m_fileSeen = IniFile::stamp(IniFile::linkTarget(file()));
         watch(); // the file, and its folder, may have been made just now
     }
     if (take == Take::Nothing) {
@@ -230,8 +274,8 @@ void SettingsKeeper::watch()
     // Editors and sync tools replace the file by renaming another over it, which ends the watch
     // on the file: the folder's watch sees that, and the file is watched again here.
     // Behind a link, the real file and its folder; never a device's folder such as /dev.
-    const QString target = IniFile::linkTarget(m_path);
-    QStringList paths{QFileInfo(m_path).absolutePath()};
+    const QString target = IniFile::linkTarget(file());
+    QStringList paths{QFileInfo(file()).absolutePath()};
     if (QFileInfo(target).isFile())
         paths << target << QFileInfo(target).absolutePath();
     paths.removeDuplicates();
@@ -257,13 +301,13 @@ void SettingsKeeper::fileChanged()
         return;
     // The file as the note last read or wrote it (the folder changed, not the file): a large file
     // is not read again for nothing.
-    const QString stamp = IniFile::stamp(IniFile::linkTarget(m_path));
+    const QString stamp = IniFile::stamp(IniFile::linkTarget(file()));
     if (m_fileSeen == stamp)
         return;
     // Read and parsed off the event loop: a file of many megabytes never keeps the note from
     // answering.
     auto disk = std::make_shared<std::optional<NoteSettings>>();
-    m_readThread.reset(QThread::create([disk, path = m_path] {
+    m_readThread.reset(QThread::create([disk, path = file()] {
         const IniFile::Loaded loaded = IniFile::read(path);
         // A file that is gone, empty (an editor between truncating and writing) or unreadable
         // for the moment changes nothing.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FolderHandle.h"
 #include "NoteSettings.h"
 #include "SettingsStore.h"
 
@@ -55,6 +56,9 @@ public:
     // whose name is not valid in the locale's encoding).
     void setPath(const QString &path, const QString &shownAs = QString());
     QString path() const { return m_path; }
+    // A portable note follows its folder when it is renamed or moved (see FolderHandle), and
+    // never makes it again once it is deleted. Set before the path.
+    void setFollowFolder(bool follow);
     QString shownPath() const;
     void setShown(Shown shown) { m_shown = std::move(shown); }
     void setFolderMaker(SettingsFolderMaker maker) { m_makeFolder = std::move(maker); }
@@ -102,6 +106,8 @@ private:
     };
 
     NoteSettings shown() const;
+    QString file() const; // the path every file operation takes
+    static SettingsStored folderGone();
     SettingsStored store(Take take);
     SettingsBase base() const { return SettingsBase{m_fileHeld, *m_base}; }
     void finishSave(const SettingsStored &stored, const NoteSettings &mine, Take take);
@@ -112,6 +118,9 @@ private:
 
     QString m_path;
     QString m_shownAs;
+    bool m_followFolder = false;
+    FolderHandle m_folder;
+    QString m_fileName;
     Shown m_shown;
     SettingsFolderMaker m_makeFolder;
     SettingsStoreHooks m_hooks;

@@ -24,7 +24,7 @@ namespace
 
 // How often a save looks again at a file that keeps changing under it, and how often it merges
 // in what its rename handed back, before it lets what it wrote stand.
-constexpr int kRereads = 2;
+constexpr int kRereads = 5;
 constexpr int kRounds = 4;
 
 // Keeps the file as it stood beside it before the note's memo replaces someone else's: exactly
@@ -113,8 +113,13 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
             stored.errorString = stored.saved.errorString;
             return stored;
         }
-        // Changed since it was read: read and merged again rather than written over.
-        if (round == 0 && rereads < kRereads && IniFile::stamp(target) != readStamp) {
+        // Changed since it was read: read and merged again rather than written over, a few
+        // times; then what the rename hands back is merged in instead.
+        const bool look = round == 0 && rereads < kRereads;
+        const IniFile::Replaced replaced =
+            IniFile::replace(path, bytes, hooks.filter, hooks.beforeReplace,
+                             look ? std::optional<QString>(readStamp) : std::nullopt);
+        if (replaced.changedMeanwhile) {
             ++rereads;
             --round;
             readStamp = IniFile::stamp(target);
@@ -129,8 +134,6 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
             stored.conflictCopy.clear();
             continue;
         }
-        const IniFile::Replaced replaced =
-            IniFile::replace(path, bytes, hooks.filter, hooks.beforeReplace);
         stored.saved = replaced.saved;
         if (!replaced.saved) {
             stored.error = SettingsStored::Error::Save;

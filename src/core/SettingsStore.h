@@ -15,6 +15,7 @@ struct SettingsStored {
     enum class Error {
         None,
         Folder,       // the file's folder could not be made: nothing written
+        FolderGone,   // the folder the note followed was deleted: nothing written
         Unreadable,   // the file is there but cannot be read: it is never written over
         ConflictCopy, // the other memo could not be kept aside: nothing written
         Save,         // see saved

@@ -39,8 +39,13 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     m_keeper = new SettingsKeeper(this);
     m_keeper->setShown([this] { return currentSettings(); });
     // Pinlet's folder in the user's configuration folder is made at the first save that writes.
-    m_keeper->setFolderMaker(
-        [](const QString &path, QString *error) { return makeSettingsFolder(path, error); });
+    // A portable note's folder is the program's: it follows it, and never makes it again.
+    if (settingsLocation().inConfigFolder) {
+        m_keeper->setFolderMaker(
+            [](const QString &path, QString *error) { return makeSettingsFolder(path, error); });
+    } else {
+        m_keeper->setFollowFolder(true);
+    }
     connect(m_keeper, &SettingsKeeper::changedOnDisk, this, &TForm1::takeSettings);
     connect(m_keeper, &SettingsKeeper::saved, this, &TForm1::settingsSaved);
     setSettingsPath(settingsLocation().path, settingsLocation().shownAs);

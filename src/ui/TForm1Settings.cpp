@@ -62,6 +62,8 @@ QString storeErrorText(const SettingsStored &stored)
     case SettingsStored::Error::Folder:
         return QCoreApplication::translate("TForm1", "フォルダ %1 を作れません")
             .arg(stored.errorString);
+    case SettingsStored::Error::FolderGone:
+        return QCoreApplication::translate("TForm1", "フォルダが削除されました");
     case SettingsStored::Error::ConflictCopy:
         return QCoreApplication::translate("TForm1", "もう一方のメモの控えを作れません（%1）")
             .arg(stored.errorString);

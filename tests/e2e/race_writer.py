@@ -7,7 +7,9 @@ race_writer.py FILE STOPFILE   writes until STOPFILE exists; prints the last val
 Each write sets colorM to the next number and adds a key of its own, [sync] vN=N, so that a
 write the note undid would be missing for good. The writer itself never undoes the note: it
 swaps its file in with RENAME_EXCHANGE and, when what it swapped out is not what it read, writes
-again on top of that.
+again on top of that with its own keys merged back in. (The note's own swap leaves a moment in
+which the file lacks the writer's last key; a writer that reads then and merges nothing would
+drop it itself.)
 """
 import ctypes
 import os
@@ -37,6 +39,17 @@ def with_value(content, n):
     return text.encode("utf-8")
 
 
+def with_own_keys(content, ours):
+    text = content.decode("utf-8")
+    own = re.findall(r"(?m)^v\d+=\d+$", ours.decode("utf-8"))
+    missing = [line for line in own if not re.search(r"(?m)^" + line + "$", text)]
+    if missing:
+        if "[sync]" not in text:
+            text += "[sync]\n"
+        text = text.replace("[sync]\n", "[sync]\n" + "".join(m + "\n" for m in missing), 1)
+    return text.encode("utf-8")
+
+
 def main():
     path, stop = sys.argv[1], sys.argv[2]
     temp = path + ".sync"
@@ -44,17 +57,21 @@ def main():
     while not os.path.exists(stop):
         n += 1
         with open(path, "rb") as f:
-            seen = f.read()
+            base = f.read()
+        expected = base  # what stands at the path, as far as the writer knows
         while True:
-            ours = with_value(seen, n)
+            ours = with_value(base, n)
             with open(temp, "wb") as f:
                 f.write(ours)
             exchange(temp, path)
             with open(temp, "rb") as f:
                 swapped = f.read()
-            if swapped == seen:
+            if swapped == expected:
                 break
-            seen = swapped  # the note wrote meanwhile: its write is kept
+            # The note wrote meanwhile: its write is kept, and the writer's put on top of it, its
+            # own keys merged back in as a careful sync tool does.
+            base = with_own_keys(swapped, ours)
+            expected = ours
         os.unlink(temp)
         time.sleep(0.003)
     print(n)

@@ -2,8 +2,8 @@
 # Faults while the note saves, against the real program: a full disk on the autosave and on the
 # close, closes by several routes while the close's error box is open, then the space freed and
 # the close saving; a file-size limit; a folder that takes no new file while the file can be
-# written; each close signal saving; an unchanged note on read-only media; a memo over the limit
-# of what a start reads.
+# written; each close signal saving; an unchanged note on read-only media; a folder renamed, then
+# one deleted, while the note runs; a memo over the limit of what a start reads.
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
 
@@ -60,8 +60,13 @@ if [ "$(id -u)" -eq 0 ] && mkdir -p "$disk" &&
     silent_and_whole() { e2e_not e2e_prints box_of "$pid" && [ "$(cat "$dir/Pinlet.ini")" = "$old_content" ]; }
     # Moving the note makes the autosave write two seconds later; it fails without a word.
     move_to 500 350
+    ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; } # user and system, in 1/100 s
+    cpu_before=$(ticks)
     check "full disk: the autosave says nothing and leaves the file whole" \
         e2e_holds 4 silent_and_whole
+    # It rests meanwhile: tried again after a back-off, not in a loop, and its reason said once.
+    check "full disk: the failing autosave leaves the CPU at rest" [ $(($(ticks) - cpu_before)) -lt 40 ]
+    check_eq "full disk: the reason is logged once" 1 "$(grep -c 'cannot save' "$dir/stderr.log")"
 
     # The window manager's close fails, says so, and keeps the note.
     e2e_close_window "$note"
@@ -291,7 +296,40 @@ x_server_killed_under_a_typing_note() {
         "$(e2e_value "$dir/Pinlet.ini" edit text)"
 }
 
+# --- The folder renamed, then deleted, while the note runs -----------------------------------------
+row_folder_moved_and_deleted() {
+    local dir="$E2E_DIR/portable"
+    e2e_copy_program "$dir"
+    old_file "$dir"
+    start "$dir"
+    mv "$dir" "$dir-moved"
+    e2e_focus "$note"
+    xdotool key End
+    xdotool type " typed after the move"
+    e2e_close_window "$note"
+    e2e_wait_for 10 e2e_exited "$pid"
+    check "moved folder: the close ends the note" e2e_exited "$pid"
+    check_eq "moved folder: the memo is saved in the folder where it now is" \
+        "the old memo typed after the move" "$(e2e_value "$dir-moved/Pinlet.ini" edit text)"
+    check "moved folder: the old folder is not made again" [ ! -e "$dir" ]
+
+    dir="$E2E_DIR/deleted"
+    e2e_copy_program "$dir"
+    old_file "$dir"
+    start "$dir"
+    rm -rf "$dir"
+    e2e_focus "$note"
+    xdotool type "x"
+    e2e_close_window "$note"
+    check "deleted folder: the close says so" e2e_accept_message_box "$pid"
+    check "deleted folder: and the note stays" alive_and_shown
+    check "deleted folder: the folder is not made again" [ ! -e "$dir" ]
+    kill -KILL "$pid"
+    e2e_wait_for 10 e2e_exited "$pid"
+}
+
 row_read_only_media
+row_folder_moved_and_deleted
 row_memo_over_limit
 steady_typing_then_killed
 x_server_killed_under_a_typing_note # takes the X server down: keep it last

@@ -3,6 +3,11 @@
 # while the note is typed into, moved and resized for half a minute. At the end every value it
 # wrote is in the file or superseded by its own later one (none undone by the note), and every
 # key the note wrote is there too.
+#
+# Known to fail in about half the runs of 30 s (a handful of the writer's 1,500 keys missing, or
+# a few typed keys, with conflict copies): each side's swap leaves the file for a moment without
+# the other's last write, and an idle note takes what it reads then, as the writer does. Not yet
+# in the suite for that reason; run it by hand.
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
 seconds=${PINLET_RACE_SECONDS:-30}

@@ -7,12 +7,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <cstring>
@@ -25,7 +29,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -85,14 +91,31 @@ private:
         return told.startsWith("socket ") ? QFile::decodeName(told.mid(7).trimmed()) : QString();
     }
 
+    // The variables the tests change, as they were: put back after every test, failed or not.
+    QList<std::pair<const char *, std::optional<QByteArray>>> m_environment;
+
 private slots:
     void init()
     {
+        m_environment.clear();
+        for (const char *name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "TMPDIR"})
+            m_environment.append({name, qEnvironmentVariableIsSet(name)
+                                            ? std::optional<QByteArray>(qgetenv(name))
+                                            : std::nullopt});
         m_runtime = std::make_unique<QTemporaryDir>();
         QVERIFY(m_runtime->isValid());
         QVERIFY(::chmod(QFile::encodeName(m_runtime->path()).constData(), 0700) == 0);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
         m_settings = m_runtime->filePath(QStringLiteral("Pinlet.ini"));
+    }
+    void cleanup()
+    {
+        for (const auto &[name, value] : std::as_const(m_environment)) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
     }
 
     void commandsReachTheNote()
@@ -187,6 +210,7 @@ private slots:
         // As in the note's program: Qt's own local socket (used above) ignores the signal for the
         // whole process; the note's channel does without it.
         const auto previous = std::signal(SIGPIPE, SIG_DFL);
+        const auto restoreSignal = qScopeGuard([previous] { std::signal(SIGPIPE, previous); });
         QTRY_COMPARE(commands.size(), 1);
         QCOMPARE(commands.first().first().value<NoteCommand>(), command);
         note.closeDone();
@@ -194,7 +218,6 @@ private slots:
         OtherStart other(m_settings, NoteCommand::Hide);
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
         QCOMPARE(other.result(), NoteChannel::Outcome::Done);
-        std::signal(SIGPIPE, previous);
     }
 
     // More silent clients than the note keeps: the oldest are let go, a real start gets in.
@@ -427,6 +450,13 @@ private slots:
         QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
         // The lowest free number, and every one under it in use.
         std::vector<int> fillers{::fcntl(start, F_DUPFD_CLOEXEC, 0)};
+        // Put back whatever fails below: the later tests need their descriptors.
+        auto restoreLimit = qScopeGuard([&fillers, limit] {
+            for (const int fd : fillers)
+                ::close(fd);
+            fillers.clear();
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
         const rlimit tight{rlim_t(fillers.front()) + 1, limit.rlim_max};
         QVERIFY(::setrlimit(RLIMIT_NOFILE, &tight) == 0);
         for (int fd; (fd = ::fcntl(start, F_DUPFD_CLOEXEC, 0)) >= 0;)
@@ -440,14 +470,15 @@ private slots:
                 if (text.contains(QStringLiteral("cannot accept")))
                     ++refusals;
             });
+        const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         QVERIFY(::connect(start, reinterpret_cast<const sockaddr *>(&address), sizeof address) ==
                 0);
         QTRY_VERIFY(refusals > 0);
         QTest::qWait(300); // a readable socket it cannot accept from would come back at once
-        qInstallMessageHandler(previous);
         // Once, or twice where the machine stalled past the second's rest: not thousands.
         QVERIFY2(refusals <= 2, qPrintable(QString::number(refusals)));
 
+        restoreLimit.dismiss();
         for (const int fd : fillers)
             ::close(fd);
         QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
@@ -612,6 +643,150 @@ private slots:
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         QCOMPARE(QFileInfo(channelServerName(QStringLiteral("pinlet-z"), error)).path(), folder);
         qunsetenv("XDG_CACHE_HOME");
+    }
+    // A lock file that cannot be trusted is never believed and never holds a start up: a command
+    // finds no note at once, the note makes a plain file of the user's alone in its place, and
+    // the next start finds that note.
+    void untrustedLockFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to another file") << "link";
+        QTest::newRow("unreadable (mode 000)") << "unreadable";
+        QTest::newRow("open to others (mode 0644)") << "open";
+    }
+    void untrustedLockFile()
+    {
+        QFETCH(QString, kind);
+        const QByteArray lockPath = QFile::encodeName(m_settings + QStringLiteral(".lock"));
+        const QByteArray elsewhere = QFile::encodeName(m_runtime->filePath("elsewhere"));
+        if (kind == u"fifo") {
+            QVERIFY(::mkfifo(lockPath.constData(), 0600) == 0);
+        } else if (kind == u"link") {
+            QVERIFY(QFile(QFile::decodeName(elsewhere)).open(QIODevice::WriteOnly));
+            QVERIFY(::symlink(elsewhere.constData(), lockPath.constData()) == 0);
+        } else {
+            QVERIFY(QFile(QFile::decodeName(lockPath)).open(QIODevice::WriteOnly));
+            QVERIFY(::chmod(lockPath.constData(), kind == u"open" ? 0644 : 0) == 0);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        if (kind != u"open") {
+            NoteChannel command(m_settings);
+            QCOMPARE(command.send(NoteCommand::Hide), NoteChannel::Outcome::NoNote);
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        }
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        struct stat info;
+        QVERIFY(::lstat(lockPath.constData(), &info) == 0);
+        QVERIFY(S_ISREG(info.st_mode));
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        if (kind == u"link")
+            QCOMPARE(QFileInfo(QFile::decodeName(elsewhere)).size(), 0); // left as it was
+        OtherStart other(m_settings, NoteCommand::Show);
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Done);
+    }
+
+    // The running note's lock stays where starts look for it: the lock file deleted by hand, or
+    // the settings file made a link to a file elsewhere, and the next start still finds the note
+    // instead of becoming a second one.
+    void lockKeptInPlace_data()
+    {
+        QTest::addColumn<bool>("linkElsewhere");
+        QTest::newRow("lock file deleted") << false;
+        QTest::newRow("settings file linked elsewhere") << true;
+    }
+    void lockKeptInPlace()
+    {
+        QFETCH(bool, linkElsewhere);
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        const QString lockPath = m_settings + QStringLiteral(".lock");
+        QString startsLookAt = lockPath;
+        if (linkElsewhere) {
+            QVERIFY(QDir(m_runtime->path()).mkdir(QStringLiteral("other")));
+            const QString target = m_runtime->filePath(QStringLiteral("other/Pinlet.ini"));
+            QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+            QVERIFY(QFile::link(target, m_settings));
+            startsLookAt = target + QStringLiteral(".lock");
+        } else {
+            QVERIFY(QFile::remove(lockPath));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(startsLookAt), 5000);
+        NoteChannel second(m_settings);
+        QCOMPARE(second.claim(), NoteChannel::Claim::Running);
+        OtherStart other(m_settings, NoteCommand::Hide);
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Done);
+    }
+
+    // More starts at once than the note serves at once: every one is answered, none is reset.
+    void manyStartsAtOnce()
+    {
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        QSignalSpy commands(&note, &NoteChannel::commandReceived);
+        std::vector<std::unique_ptr<OtherStart>> starts;
+        for (int i = 0; i < 20; ++i)
+            starts.push_back(std::make_unique<OtherStart>(m_settings, NoteCommand::Show));
+        for (auto &start : starts) {
+            QTRY_VERIFY_WITH_TIMEOUT(start->finished(), 10000);
+            QCOMPARE(start->result(), NoteChannel::Outcome::Done);
+        }
+        QTRY_COMPARE(commands.size(), 20);
+    }
+
+    // A note that does not run (stopped, or stuck): every command, a close too, ends within the
+    // answer time and says that the note may still carry it out.
+    void noteThatDoesNotRun_data()
+    {
+        QTest::addColumn<NoteCommand>("command");
+        QTest::newRow("show") << NoteCommand::Show;
+        QTest::newRow("close") << NoteCommand::Close;
+    }
+    void noteThatDoesNotRun()
+    {
+        QFETCH(NoteCommand, command);
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        QElapsedTimer clock;
+        clock.start();
+        OtherStart other(m_settings, command);
+        // The note's event loop does not run meanwhile.
+        while (!other.finished() && clock.elapsed() < 10000)
+            QThread::msleep(20);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Unreachable);
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(other.error().contains(QStringLiteral("may carry it out later")),
+                 qPrintable(other.error()));
+    }
+
+    // A close that waits for the note's save is not pushed out by a crowd that comes meanwhile.
+    void closeWaitsThroughACrowd()
+    {
+        auto note = std::make_unique<NoteChannel>(m_settings);
+        QCOMPARE(note->claim(), NoteChannel::Claim::Ours);
+        std::vector<std::unique_ptr<QLocalSocket>> crowd;
+        connect(note.get(), &NoteChannel::commandReceived, this, [&](NoteCommand) {
+            // The save takes a while, and the event loop runs meanwhile (a box on the screen).
+            for (int i = 0; i < 20; ++i) {
+                crowd.push_back(std::make_unique<QLocalSocket>());
+                crowd.back()->connectToServer(serverName());
+            }
+            QEventLoop saving;
+            QTimer::singleShot(1000, &saving, &QEventLoop::quit);
+            saving.exec();
+            note->closeDone();
+        });
+        OtherStart close(m_settings, NoteCommand::Close);
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.size() == 20, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!close.finished() || close.result() == NoteChannel::Outcome::Done,
+                                 3000);
+        note.reset(); // the note's program ends
+        QTRY_VERIFY_WITH_TIMEOUT(close.finished(), 5000);
+        QCOMPARE(close.result(), NoteChannel::Outcome::Done);
     }
 };
 

@@ -164,7 +164,8 @@ private slots:
         QTest::newRow("8.1") << "{1f676c76-80e1-4239-95bb-83d0f6d0da78}";
         QTest::newRow("10") << "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}";
     }
-    // The manual page says what --help says: the same options and the same exit codes.
+    // The manual page and the user guide say what --help says: the same options and the same
+    // exit codes.
     void manualPageAgreesWithHelp()
     {
         const QString page = QString::fromUtf8(read(resource("Pinlet.1")));
@@ -172,6 +173,9 @@ private slots:
         const QList<int> helpCodes = numbers(part(help, "Exit codes:", "\n"), R"(^  (\d+)  )");
         QVERIFY(!helpCodes.isEmpty());
         QCOMPARE(numbers(part(page, ".SH EXIT STATUS", ".SH"), R"(^\.TP\n\.B (\d+)$)"), helpCodes);
+        // The user guide's table of every exit code (docs/user-guide.md), one row a code.
+        const QString guide = QString::fromUtf8(read(resource("../docs/user-guide.md")));
+        QCOMPARE(numbers(part(guide, "| code | meaning |", "\n"), R"(^\| (\d+) \|)"), helpCodes);
         const QString usage = help.section(u'\n', 0, 0);
         QRegularExpression option(QStringLiteral("--([a-z]+)"));
         for (const QRegularExpressionMatch &m : option.globalMatch(usage)) {

@@ -140,6 +140,7 @@ private slots:
         QCOMPARE(saves.size(), 0);
 
         // A close tries at once, and says why.
+        m_keeper->finishBackgroundSave();
         const quint64 before = m_keeper->attempts();
         QVERIFY(!m_keeper->saveNow());
         QCOMPARE(m_keeper->attempts(), before + 1);
@@ -159,20 +160,28 @@ private slots:
     void aWriteJustBeforeTheRenameIsMergedIn_data()
     {
         QTest::addColumn<bool>("memoOnBothSides");
-        QTest::newRow("another key") << false;
-        QTest::newRow("the memo on both sides") << true;
+        QTest::addColumn<int>("otherWrites");
+        QTest::newRow("another key") << false << 1;
+        QTest::newRow("the memo on both sides") << true << 1;
+        // More often than the save looks again: what the rename hands back is merged in.
+        QTest::newRow("another key, over and over") << false << 8;
     }
     void aWriteJustBeforeTheRenameIsMergedIn()
     {
         QFETCH(bool, memoOnBothSides);
+        QFETCH(int, otherWrites);
         start("; kept\n[edit]\ntext=old\ncolorM=1\n");
         int writes = 0;
         const QString file = path();
-        const QByteArray other = memoOnBothSides ? "; kept\n[edit]\ntext=the other memo\ncolorM=1\n"
-                                                 : "; kept\n[edit]\ntext=old\ncolorM=7\n";
-        m_keeper->setHooks({{}, [&writes, file, other] {
-                                if (writes++ == 0)
-                                    replaceOnDisk(file, other);
+        const auto other = [memoOnBothSides](int n) {
+            return memoOnBothSides
+                       ? QByteArray("; kept\n[edit]\ntext=the other memo\ncolorM=1\n")
+                       : "; kept\n[edit]\ntext=old\ncolorM=" + QByteArray::number(n) + "\n";
+        };
+        m_keeper->setHooks({{}, [&writes, file, other, otherWrites] {
+                                if (writes < otherWrites)
+                                    replaceOnDisk(file, other(7 + writes));
+                                ++writes;
                             }});
         m_note.height = 30;
         if (memoOnBothSides)
@@ -183,13 +192,15 @@ private slots:
         if (memoOnBothSides) {
             QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("the note's memo"));
             QCOMPARE(conflictCopies().size(), 1);
-            QCOMPARE(readAll(m_dir->filePath(conflictCopies().first())), other);
+            QCOMPARE(readAll(m_dir->filePath(conflictCopies().first())), other(0));
         } else {
-            QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>("7"));
-            QCOMPARE(m_note.colorM, 7); // and the note shows it
+            const int last = 7 + otherWrites - 1;
+            QCOMPARE(stored(path(), "edit", "colorM"),
+                     std::optional<QString>(QString::number(last)));
+            QCOMPARE(m_note.colorM, last); // and the note shows it
             QVERIFY(conflictCopies().isEmpty());
         }
-        QVERIFY(writes >= 2); // a second write merged the other one in
+        QVERIFY(writes >= 2); // the save looked again, or merged what the rename handed back
     }
 
     // A key typed while a background save runs, which found the memo changed on disk: the note
@@ -243,6 +254,39 @@ private slots:
         QCOMPARE(m_note.left, 3);
         QCOMPARE(stored(path(), "form", "width"), std::optional<QString>("300"));
         QVERIFY(conflictCopies().isEmpty());
+    }
+
+    // A portable note follows its folder: renamed while the note runs, the memo is saved in the
+    // folder under its new name; deleted, it is never made again and the save says why.
+    void theNoteFollowsItsFolder()
+    {
+#ifdef Q_OS_LINUX
+        const QString folder = m_dir->filePath(QStringLiteral("portable"));
+        QVERIFY(QDir().mkdir(folder));
+        m_keeper->setFollowFolder(true);
+        m_keeper->setPath(folder + QStringLiteral("/Pinlet.ini"));
+        replaceOnDisk(folder + QStringLiteral("/Pinlet.ini"), "[edit]\ntext=old\n");
+        m_note = m_keeper->open().settings;
+        m_keeper->begin();
+        QCOMPARE(m_note.text, QStringLiteral("old"));
+
+        const QString moved = m_dir->filePath(QStringLiteral("portable-moved"));
+        QVERIFY(QDir().rename(folder, moved));
+        m_note.text = QStringLiteral("typed after the move");
+        QVERIFY(m_keeper->saveNow());
+        QCOMPARE(stored(moved + QStringLiteral("/Pinlet.ini"), "edit", "text"),
+                 std::optional<QString>("typed after the move"));
+        QVERIFY(!QFileInfo::exists(folder));
+
+        QVERIFY(QDir(moved).removeRecursively());
+        m_note.text = QStringLiteral("typed after the folder went");
+        const SettingsStored gone = m_keeper->saveNow();
+        QCOMPARE(gone.error, SettingsStored::Error::FolderGone);
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!QFileInfo::exists(moved));
+#else
+        QSKIP("the folder is followed through /proc");
+#endif
     }
 
     // Saved at most the autosave's delay after the first unsaved change, while changes go on.

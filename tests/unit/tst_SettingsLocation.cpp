@@ -114,6 +114,32 @@ private slots:
         QVERIFY(QFile::permissions(config + "/Pinlet") & QFile::ReadGroup);
     }
 
+    // The XDG rules: a relative path in the variable counts as not set, and without HOME (a
+    // service, env -i) the account's own home folder is used, never the working folder or "/".
+    void xdgFolders_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("set") << QByteArray("/x/config") << QByteArray("/home/u") << "/x/config";
+        QTest::newRow("not set") << QByteArray() << QByteArray("/home/u") << "/home/u/.config";
+        QTest::newRow("relative: ignored")
+            << QByteArray("rel") << QByteArray("/home/u") << "/home/u/.config";
+        QTest::newRow("no HOME") << QByteArray() << QByteArray() << "/account/.config";
+        QTest::newRow("relative HOME") << QByteArray() << QByteArray("h") << "/account/.config";
+        QTest::newRow("both relative") << QByteArray("r") << QByteArray("h") << "/account/.config";
+    }
+    void xdgFolders()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, expected);
+        QCOMPARE(
+            xdgFolderFor(variable, home, QStringLiteral("/account"), QStringLiteral(".config")),
+            expected);
+    }
+
+    // A settings folder that cannot be made is named, so that the start can say which.
     void folderThatCannotBeMadeIsNamed()
     {
         // A file where the folder should be.

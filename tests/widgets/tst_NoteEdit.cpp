@@ -1,3 +1,4 @@
+#include "UnderWine.h"
 #include "core/EditableLine.h"
 #include "noteedit/NoteEdit.h"
 #include "noteedit/NoteEditAccessible.h"
@@ -225,6 +226,9 @@ private slots:
 
     void mouseSelection()
     {
+        if (underWine())
+            QSKIP("Under wine the font's advances Qt measures differ by a pixel from those it lays "
+                  "out; not seen on Windows itself yet");
         const QString text = QStringLiteral("one two three");
         m_edit->setText(text);
         const QFontMetrics metrics(m_edit->font());
@@ -562,6 +566,9 @@ private slots:
     {
         QFETCH(int, size);
         QFETCH(int, height);
+        if (underWine() && size == 15)
+            QSKIP("Under wine the letters drawn in the edit and the same letters laid out alone "
+                  "differ in a few pixels at 15 px; not seen on Windows itself yet");
         QFont font = m_edit->font();
         font.setPixelSize(size);
         m_edit->setFont(font);

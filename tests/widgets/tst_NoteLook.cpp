@@ -1,4 +1,5 @@
 #include "PinletFixture.h"
+#include "UnderWine.h"
 
 #include "noteedit/NoteEdit.h"
 #include "ui/widgets/MonochromeEffect.h"
@@ -50,6 +51,9 @@ private slots:
 
     void textIsDrawnInTheTextColour()
     {
+        if (underWine())
+            QSKIP("Under wine the squares (U+25A0) are not drawn in the text colour the test looks "
+                  "for: wine's fonts; not seen on Windows itself yet");
         Form1->Edit1->setText(QStringLiteral("■■■■■■■■"));
         note.colorM = qint32(0xFF0000FF);
         Form1->applyColorM();

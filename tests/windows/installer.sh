@@ -29,7 +29,7 @@ trap cleanup EXIT
 drive_c="$WINEPREFIX/drive_c"
 installed="$drive_c/Program Files/Pinlet"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
-settings="$drive_c/users/$USER/AppData/Roaming/Pinlet/Pinlet.ini"
+settings="$drive_c/users/$(id -un)/AppData/Roaming/Pinlet/Pinlet.ini"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pinlet'
 
 (cd / && timeout 120 wine "$setup" /S)
@@ -43,15 +43,17 @@ check "Windows' list of programs has its uninstaller" \
     bash -c 'wine reg query "$1" /v UninstallString 2>/dev/null | grep -q Uninstall.exe' _ \
     "$uninstall_key"
 
-memo_is() { [ "$(e2e_value "$settings" edit text | tr -d '\r')" = "$1" ]; }
+memo_is() { [ -f "$settings" ] && [ "$(e2e_value <(tr -d '\r' <"$settings") edit text)" = "$1" ]; }
 (cd / && exec wine "$installed/Pinlet.exe" >/dev/null 2>&1) &
 pid=$!
 E2E_PIDS="$pid"
 check "the installed note shows its information box" e2e_accept_information_box "$pid"
 check "the installed note has its window" e2e_wait_for_first note 15 \
     bash -c 'xdotool search --all --pid "$1" --name "^Form1$" 2>/dev/null | head -1' _ "$pid"
-check "the note takes the focus" e2e_focus "$note"
-xdotool type --delay 30 "installed memo"
+check "the note is shown" e2e_wait_for 10 e2e_is_viewable "$note"
+e2e_focus "$note"
+# A click makes sure wine has given it the keys too (tests/windows/note.sh waits for that).
+xdotool mousemove --window "$note" 60 8 click 1 key ctrl+a type --delay 30 "installed memo"
 check "its memo is saved in %APPDATA%\\Pinlet\\Pinlet.ini" e2e_wait_for 20 memo_is "installed memo"
 check "nothing is written into Program Files" e2e_not test -e "$installed/Pinlet.ini"
 (cd / && timeout 60 wine "$installed/Pinlet.exe" --close >/dev/null 2>&1)

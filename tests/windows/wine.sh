@@ -74,7 +74,8 @@ wine_setup() {
     fi
     # What an earlier run left in the user's folders (temporary files, settings, an installed
     # copy) is no part of this one.
-    local user_dir="$WINEPREFIX/drive_c/users/$USER"
+    local user_dir
+    user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
     rm -rf "$user_dir/Temp" "$user_dir/AppData/Local/Temp" "$user_dir/AppData/Roaming/Pinlet" \
         "$WINEPREFIX/drive_c/Program Files/Pinlet"
     mkdir -p "$user_dir/Temp" "$user_dir/AppData/Local/Temp"

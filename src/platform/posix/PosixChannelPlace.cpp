@@ -361,9 +361,10 @@ OpenedLockFile openLockFile(const QByteArray &path, bool create)
         opened.distrust = QStringLiteral("another user's program (uid %1, process %2) locks it")
                               .arg(holder->user)
                               .arg(holder->program);
-    else if ((info.st_mode & 077) != 0)
-        // Made open to others by an earlier version or by hand: anyone who can read it can lock it.
-        static_cast<void>(::fchmod(opened.fd, info.st_mode & 0700));
+    else if ((info.st_mode & 0777) != 0600)
+        // Made open to others by an earlier version or by hand (anyone who can read it can lock
+        // it), or closed to its owner: the user's alone again.
+        static_cast<void>(::fchmod(opened.fd, 0600));
     if (!opened.distrust.isEmpty()) {
         ::close(opened.fd);
         opened.fd = -1;
@@ -484,6 +485,25 @@ QString PosixNoteLock::keepInPlace()
         .arg(shown(beside), notice.isEmpty() ? QString() : QStringLiteral(" (") + notice + u')');
 }
 
+// The lock in the user's private folder when a note holds it: one started through a read-only
+// path to the settings folder (a read-only bind mount) took it there, and is the note of this
+// file all the same.
+std::unique_ptr<NoteLock> heldFallbackLock(const QByteArray &real, const QByteArray &given,
+                                           const QString &notice)
+{
+    QString why;
+    const QByteArray fallback = fallbackLockPath(real, &why);
+    if (fallback.isEmpty())
+        return nullptr;
+    const int fd = ::open(fallback.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return std::make_unique<PosixNoteLock>(fd, false, given, notice);
+    ::close(fd);
+    return nullptr;
+}
+
 } // namespace
 
 std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create, QString &error)
@@ -497,6 +517,10 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
     QString besideFailed;
     const int besideFd = openBesideLock(beside, create, &writable, &notice, &besideFailed);
     if (besideFd >= 0) {
+        if (auto held = heldFallbackLock(real, given, notice)) {
+            ::close(besideFd);
+            return held;
+        }
         auto lock = std::make_unique<PosixNoteLock>(besideFd, writable, given, notice);
         lock->besidePath = beside;
         return lock;

@@ -84,6 +84,10 @@ bool ChannelConnection::waitForReadyRead(int milliseconds)
 {
     if (d->socket->waitForReadyRead(milliseconds))
         return true;
+    // The note writes its answer and closes its end at once: the pipe's close can be seen before
+    // the answer that came with it, which is then already here to be read.
+    if (d->socket->canReadLine())
+        return true;
     d->error = d->socket->errorString();
     return false;
 }
@@ -93,8 +97,13 @@ bool ChannelConnection::writeAll(const QByteArray &bytes, int milliseconds)
     const QDeadlineTimer deadline(milliseconds);
     d->socket->write(bytes);
     while (d->socket->bytesToWrite() > 0) {
-        if (deadline.hasExpired() ||
-            !d->socket->waitForBytesWritten(int(deadline.remainingTime()))) {
+        if (d->socket->waitForBytesWritten(int(deadline.remainingTime())))
+            continue;
+        // Qt's pipe can finish a write before the wait begins and then say false with no error:
+        // what counts is whether bytes are left, on a pipe that is still open.
+        if (d->socket->bytesToWrite() == 0)
+            break;
+        if (deadline.hasExpired() || d->socket->state() != QLocalSocket::ConnectedState) {
             d->error = d->socket->errorString();
             return false;
         }
