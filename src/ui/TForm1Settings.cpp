@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The note's side of its settings file: what it shows from the file and what it hands the keeper
 // (core/SettingsKeeper.h), which reads, merges, writes and watches the file.
 #include "TForm1.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program's face in the desktop's language: under LANG=en_US.UTF-8 the information and error
 # boxes, the menu and the settings window speak English, under ja_JP.UTF-8 Japanese (as under the C locale
 # every other script runs in). The words are read as a screen reader reads them, over AT-SPI; the
