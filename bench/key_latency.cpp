@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key timings measured in one program: the keys go in through XTEST and the times are taken when
 // the X server reports what they did, with no tool started in between.
 //   key_latency WINDOW [PRESSES]   from the show/hide key going down to the note's window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The note's edit with a pasted line of 10 MB: how long setting the text, painting and a series
 // of ordinary keys take. Prints the median and the worst, in milliseconds, of each key's handling
 // together with the paint that follows it, and the same for a plain QLineEdit for comparison.

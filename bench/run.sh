@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures Pinlet against a bare Qt 6 program (one frameless stay-on-top QLineEdit) in Xvfb with
 # openbox, and prints medians and ratios with the targets.
 #   bench/run.sh [RUNS]     RUNS alternating start-ups of each program (at least 9; default 9)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of a hostile settings file: 64 MiB of short lines after the note's own keys. Prints
 // how long reading it takes (what a start spends on it), how long a save of one changed value
 // takes (what freezes the note), and the peak memory of the process, against the file's size.

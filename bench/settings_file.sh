@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The cost of a hostile settings file: 64 MiB of two-byte lines after the note's own keys. Runs the
 # real note on it in Xvfb with openbox and prints the time from exec to the note's window, the
 # peak memory of the process once started, and how long the autosave after a move takes (the

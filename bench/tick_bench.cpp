@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One look at the hot keys while Ctrl is up, as the note's polling runs it where the platform
 // does not report key changes: the platform's key query and the once-per-press decision. Prints
 // the median and the 99th percentile in microseconds.

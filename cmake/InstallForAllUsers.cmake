@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installed for all users (PINLET_SETTINGS_IN_CONFIG): the usual layout under the prefix, and the
 # Debian package made from it with CPack (scripts/package.sh).
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any text as a whole number. A number that is read is written back in
 // decimal and read again as the same number. And whatever the text, the number its first four
 // bytes make reads back as itself when written as a user would write it: in decimal, with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any bytes as a settings file. Reading never fails and always yields the
 // seven values; a document left alone gives back its bytes; writing the values back, or a memo
 // made of the input, and reading again gives the same values, and the lines not written keep

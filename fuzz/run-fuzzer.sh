@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # run-fuzzer.sh FUZZER SEED_CORPUS SECONDS: runs a fuzzer for a bounded time on a copy of its
 # seed corpus (the committed seeds stay as they are). Fails on a crash, a leak or a timeout.
 set -euo pipefail

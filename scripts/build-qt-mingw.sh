@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Qt that the Windows build of Pinlet needs (scripts/build-windows.sh): Qt 6.4.2's
 # Core, Gui, Widgets, Network, Test and OpenGL with the Windows platform plugin and styles, for
 # 64-bit Windows with Debian's MinGW-w64 (the posix thread model, which Qt needs), from Debian

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds Pinlet.exe (and, unless told the targets, every unit and widget test) for 64-bit
 # Windows with Debian's MinGW-w64 compiler, against a Qt 6 built for MinGW, into build-windows/.
 #   scripts/build-windows.sh [TARGET...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Fails when a relative link or anchor in README.md or docs/*.md leads nowhere.
 
     scripts/check-links.py [FILE.md ...]   (default: README.md and docs/*.md)

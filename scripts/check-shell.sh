@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when shellcheck finds anything in the project's shell scripts (.shellcheckrc says what is
 # left out on purpose).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a text the program shows has no finished English translation: lupdate reads the
 # sources again into a copy of translations/pinlet_en.ts, and any text it finds new (unfinished),
 # gone from the sources (vanished) or left untranslated is named. With --update it writes what it

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws Pinlet's pictures into resources/:
 
 - the icon, once, as SVG: icons/hicolor/scalable/apps/pinlet.svg;

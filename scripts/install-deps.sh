@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Pinlet needs to build, run and test, skipping those already there.
 #   scripts/install-deps.sh           build and run
 #   scripts/install-deps.sh --package also what makes the Debian package (scripts/package.sh)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes Pinlet for Windows in the two forms a user gets it, from the release build of
 # scripts/build-windows.sh, in build-windows/package/:
 #   Pinlet-<version>-windows-x64.zip        the portable folder: Pinlet.exe, the Qt and MinGW

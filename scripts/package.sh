@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package: build-package/pinlet_<version>_<arch>.deb, the program installed for
 # all users (in /usr/bin, its settings in each user's ~/.config/Pinlet). The build folder is kept,
 # so a second run only builds what changed. Prints the package's path on its last line.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Pinlet and starts it: build/Pinlet, with its settings file
 # "Pinlet.ini" beside it.
 set -euo pipefail

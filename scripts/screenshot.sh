@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes README's screenshot: the note and its menu in a private X server, into docs/.
 #   scripts/screenshot.sh [path/to/Pinlet]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Pinlet for 64-bit Windows (scripts/build-windows.sh) and tests it under wine on a private
 # X server: the unit and widget tests (CTest, two at a time), then the packages
 # (scripts/package-windows.sh), the end-to-end run of the portable zip and the installer's run

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds and runs every test: the formatting check, the unit, widget
 # and end-to-end tiers (warnings are errors), then all of them but the soak again under
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, with the fuzzers; beside them
@@ -13,8 +14,9 @@ scripts/check-format.sh
 echo "== shell scripts"
 scripts/check-shell.sh
 
-echo "== links in README.md and docs/"
+echo "== links in README.md and docs/, licence lines of the sources"
 python3 scripts/check-links.py
+scripts/check-spdx.sh
 
 # The Windows program, cross-built and tested under wine, runs beside the Linux tiers (it waits
 # on wine's process starts more than it computes); its result is checked at the end.

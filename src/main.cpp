@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pinlet: a one-line sticky note that stays on top of the desktop.
 #include "platform/CloseRequests.h"
 #include "platform/NoteChannel.h"

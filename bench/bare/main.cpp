@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for Pinlet's benchmarks: a bare Qt 6 program with one frameless stay-on-top
 // window that holds one QLineEdit, nothing else.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "EditableLine.h"
 
 #include "OneLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FolderHandle.h"
 
 #include <QFile>

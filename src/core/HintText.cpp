@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HintText.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NoteSettings.h"
 
 #include "WholeNumber.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OneLine.h"
 
 #include <QStringView>

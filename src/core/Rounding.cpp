@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Rounding.h"
 
 #include <cmath>

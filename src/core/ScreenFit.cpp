@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ScreenFit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SettingsKeeper.h"
 
 #include "SettingsLog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SettingsMerge.h"
 
 using NoteSettingsFile::differences;

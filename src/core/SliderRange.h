@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The value rules of the settings window's sliders: every value is clamped into the range,

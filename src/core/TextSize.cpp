@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TextSize.h"
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UiLanguage.h"
 
 #include <QLocale>

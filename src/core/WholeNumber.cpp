@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WholeNumber.h"
 
 #include <limits>

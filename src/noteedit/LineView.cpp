@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LineView.h"
 
 #include <QFontMetricsF>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NoteEdit.h"
 
 #include "NoteEditAccessible.h"

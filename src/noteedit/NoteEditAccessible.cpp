@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NoteEditAccessible.h"
 
 #include "NoteEdit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input methods: the text being composed is shown at the caret until it is committed, and the
 // input method sees a part of the line around the caret (never all of a line of megabytes).
 #include "NoteEdit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard of the note's edit: the standard keys of a one-line edit, typed text, and the
 // hot-key combinations that must not type.
 #include "NoteEdit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A write past the process's file-size limit (ulimit -f) ends the process with SIGXFSZ on Unix,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Hands the free pages of the heap back to the system. The note waits for hours after a start-up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NoteChannel.h"
 
 #include "ChannelPlace.h"

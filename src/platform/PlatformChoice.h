@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Chooses Qt's platform before the application starts: X11 first (through XWayland under a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SettingsLocation.h"
 
 #include "ConfigFolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BringBack.h"
 
 #include "core/ScreenFit.h"

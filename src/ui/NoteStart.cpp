@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NoteStart.h"
 
 #include "core/CommandLine.h"

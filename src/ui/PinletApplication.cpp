@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PinletApplication.h"
 
 #include "ErrorBox.h"

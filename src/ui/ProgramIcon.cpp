@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ProgramIcon.h"
 
 #include "PngPicture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SaveOnAbruptExit.h"
 
 #include "TForm1.h"

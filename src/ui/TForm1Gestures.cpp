@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse gestures on the note: middle-button drag moves it, Shift+middle-button drag sets
 // its width, Ctrl+wheel its text size.
 #include "TForm1.h"

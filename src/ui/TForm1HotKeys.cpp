@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The show/hide and close keys, and the menu that sets them. Where the platform reports every key
 // change, each change is looked at as it happens and nothing polls; elsewhere the keys are polled
 // every 100 ms. In a Wayland session, where no program may watch the keys of others, the desktop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The note's popup menu and the commands that act at once.
 #include "TForm1.h"
 

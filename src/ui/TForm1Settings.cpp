@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The note's side of its settings file: what it shows from the file and what it hands the keeper
 // (core/SettingsKeeper.h), which reads, merges, writes and watches the file.
 #include "TForm1.h"
@@ -14,6 +15,8 @@
 #include "platform/PlatformChoice.h"
 #include "ui/widgets/TrackBar.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 
@@ -25,20 +28,25 @@ QString saveErrorText(const IniFile::Saved &saved)
     case SaveError::None:
         break;
     case SaveError::TooLarge:
-        return QStringLiteral("メモが長すぎます（%1 を超えるファイルは読み込めません）")
+        return QCoreApplication::translate(
+                   "TForm1", "メモが長すぎます（%1 を超えるファイルは読み込めません）")
             .arg(IniFile::maxSizeText());
     case SaveError::NotARegularFile:
-        return QStringLiteral("通常のファイルではありません");
+        return QCoreApplication::translate("TForm1", "通常のファイルではありません");
     case SaveError::CannotCreate:
-        return QStringLiteral("ファイルを作れません（%1）").arg(saved.errorString);
+        return QCoreApplication::translate("TForm1", "ファイルを作れません（%1）")
+            .arg(saved.errorString);
     case SaveError::WriteFailed:
-        return QStringLiteral("書き込みに失敗しました。元のファイルはそのままです（%1）")
+        return QCoreApplication::translate(
+                   "TForm1", "書き込みに失敗しました。元のファイルはそのままです（%1）")
             .arg(saved.errorString);
     case SaveError::CommitFailed:
-        return QStringLiteral("置き換えに失敗しました。元のファイルはそのままです（%1）")
+        return QCoreApplication::translate(
+                   "TForm1", "置き換えに失敗しました。元のファイルはそのままです（%1）")
             .arg(saved.errorString);
     case SaveError::NotPutBack:
-        return QStringLiteral("書き込みに失敗し、元の内容を戻せませんでした（%1）")
+        return QCoreApplication::translate("TForm1",
+                                           "書き込みに失敗し、元の内容を戻せませんでした（%1）")
             .arg(saved.errorString);
     }
     return QString();
@@ -50,14 +58,16 @@ QString storeErrorText(const SettingsStored &stored)
     case SettingsStored::Error::None:
         break;
     case SettingsStored::Error::Unreadable:
-        return QStringLiteral("読み込めないファイルには上書きしません（%1）")
+        return QCoreApplication::translate("TForm1", "読み込めないファイルには上書きしません（%1）")
             .arg(stored.errorString);
     case SettingsStored::Error::Folder:
-        return QStringLiteral("フォルダ %1 を作れません").arg(stored.errorString);
+        return QCoreApplication::translate("TForm1", "フォルダ %1 を作れません")
+            .arg(stored.errorString);
     case SettingsStored::Error::FolderGone:
-        return QStringLiteral("フォルダが削除されました");
+        return QCoreApplication::translate("TForm1", "フォルダが削除されました");
     case SettingsStored::Error::ConflictCopy:
-        return QStringLiteral("もう一方のメモの控えを作れません（%1）").arg(stored.errorString);
+        return QCoreApplication::translate("TForm1", "もう一方のメモの控えを作れません（%1）")
+            .arg(stored.errorString);
     case SettingsStored::Error::Save:
         return saveErrorText(stored.saved);
     }
@@ -99,7 +109,7 @@ void TForm1::iniYomu()
     ensureOnScreen();
     // The note goes on with the defaults; the file keeps what it holds (see SettingsStore.h).
     if (!opened.read)
-        showErrorBox(QStringLiteral("%1 を読み込めません").arg(shownSettingsPath()));
+        showErrorBox(tr("%1 を読み込めません").arg(shownSettingsPath()));
 }
 
 void TForm1::takeSettings(const NoteSettings &settings, SettingsKeys keys)
@@ -158,8 +168,8 @@ void TForm1::iniKaku()
 {
     const SettingsStored stored = m_keeper->saveNow();
     if (!stored) {
-        throw PinletError(QStringLiteral("%1 に書き込めません\n%2")
-                              .arg(shownSettingsPath(), storeErrorText(stored)));
+        throw PinletError(
+            tr("%1 に書き込めません\n%2").arg(shownSettingsPath(), storeErrorText(stored)));
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TForm2.h"
 
 #include "ComponentName.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TForm3.h"
 
 #include "Forms.h"

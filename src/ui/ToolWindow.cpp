@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ToolWindow.h"
 
 #include "platform/FreeMemory.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The about window from the menu, and the icon every window carries.
 source "$(dirname "$0")/lib.sh"
 e2e_setup_with_note || exit 1

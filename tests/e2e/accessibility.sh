@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A real screen reader's client, pyatspi on the system's Python, on a session bus of the test's
 # own with the accessibility bus it starts: it finds the note by its name, reads its text and
 # caret, and hears a typed character as a one-character insertion (not the whole line removed and

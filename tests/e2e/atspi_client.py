@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A screen reader's view of the note, through AT-SPI as Orca sees it (pyatspi, system Python).
 
 atspi_client.py FOLDER: listens for text changes and caret moves from the start; once the file

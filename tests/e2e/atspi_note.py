@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The note's windows as assistive tools see them, through AT-SPI (pyatspi, system Python): for
 a display no X tool can reach (a Wayland compositor).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The words of a program's windows as a screen reader reads them, through AT-SPI (pyatspi, system
 Python).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The command line with two folders, the second start from a folder whose note runs, and a start
 # after a note was killed (its lock and socket left behind); one note per settings file however
 # it is reached (a bind mount, another or no runtime folder, folder names that decode alike), a

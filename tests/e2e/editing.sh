@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Editing the note with real keys and the mouse: typing, the X selection, and a pasted line of
 # 10 MB that the note keeps answering with and saves whole.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The first start without a settings file, the close through the window manager, the next start,
 # SIGTERM, and a settings file that cannot be written.
 source "$(dirname "$0")/lib.sh"

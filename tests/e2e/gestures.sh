@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The mouse gestures with real mouse events, and blinking seen on the screen.
 source "$(dirname "$0")/lib.sh"
 e2e_setup_with_note || exit 1

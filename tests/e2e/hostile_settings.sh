@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Settings files a hostile or careless environment leaves beside the program, each in a folder of
 # its own: a FIFO, a link to a device node, a file that cannot be read, a folder, widths out of
 # range, a Shift-JIS file with a comment, a folder whose name is not valid UTF-8; and a file

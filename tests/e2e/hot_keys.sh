@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The hot keys with real key events: presses of every length while another program has the focus
 # and while the note has it, the minimised note, the menu's paste, and several copies side by
 # side. Every map and unmap of the note is counted, so a press that acted twice is caught.

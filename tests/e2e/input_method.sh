@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A real input method: fcitx5 with Anthy (Mozc's server will not run as root, and CI runs as
 # root), on a session bus of the test's own, through fcitx5's Qt 6 module. "nihongo" typed into
 # the note is composed at the caret, converted, committed and saved; a click during a composition

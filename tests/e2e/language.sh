@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program's face in the desktop's language: under LANG=en_US.UTF-8 the information box, the
-# menu and the settings window speak English, under ja_JP.UTF-8 Japanese (as under the C locale
+# SPDX-License-Identifier: MIT
+# The program's face in the desktop's language: under LANG=en_US.UTF-8 the information and error
+# boxes, the menu and the settings window speak English, under ja_JP.UTF-8 Japanese (as under the C locale
 # every other script runs in). The words are read as a screen reader reads them, over AT-SPI; the
 # settings file the two notes write is the same, byte for byte.
 source "$(dirname "$0")/lib.sh"
@@ -79,6 +80,20 @@ face en_US.UTF-8 "Pinlet applies the colours to the note" \
 face ja_JP.UTF-8 "Pinlet フォームに色を適用します" \
     "キー入力監視|フォーム表示On/Off番号|フォーム諸設定|クリップボードから貼り付け|最小化|Pinletを閉じる" \
     "Pinlet 諸設定" "フォームの色" "Watch keys"
+
+# The error box in English: a settings file that cannot be read (a folder in its place).
+dir="$E2E_DIR/unreadable"
+e2e_copy_program "$dir"
+mkdir "$dir/Pinlet.ini"
+e2e_start "$dir" env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=en_US.UTF-8
+check "en_US.UTF-8: the error box says \"Cannot read …\"" \
+    e2e_wait_for 30 shows "$E2E_PID" "Cannot read $dir/Pinlet.ini."
+e2e_accept_message_box "$E2E_PID"
+e2e_accept_information_box "$E2E_PID"
+note=
+e2e_wait_for_first note 5 e2e_windows Form1 "$E2E_PID"
+e2e_close_window "$note"
+check "and the note closes" e2e_wait_for 10 e2e_exited "$E2E_PID"
 
 # The keys and values are the program's, not the language's.
 check "the settings files of both are the same" \

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Variables set here (E2E_PID, E2E_NOTE, E2E_KEYS…) are read by the scripts that source it.
 # shellcheck disable=SC2034

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Two monitors side by side on one X screen, the right one primary (Qt lists it first): the
 # stored place on the right monitor is kept at the start; the right monitor taken away while the
 # note runs brings the note onto the left one, and the file keeps the user's place; the next start

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package as a user meets it: built by scripts/package.sh and checked by lintian,
 # appstreamcli and desktop-file-validate; installed with apt-get; /usr/bin/Pinlet started by a
 # user made for the test, a memo typed, the note closed, the memo found in that user's

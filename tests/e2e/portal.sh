@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The show/hide and close shortcuts through the desktop portal of a Wayland session, with the
 # real portal frontend (xdg-desktop-portal) and KDE's real backend and kglobalaccel on a session
 # bus of the test's own. The note runs on X (as through XWayland); the desktop's shortcuts are

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Another program writing the settings file as a sync tool does, a new file renamed over the old
 one, every few milliseconds while the note is used.
 

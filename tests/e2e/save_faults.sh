@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Faults while the note saves, against the real program: a full disk on the autosave and on the
 # close, closes by several routes while the close's error box is open, then the space freed and
 # the close saving; a file-size limit; a folder that takes no new file while the file can be

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Another program rewrites the settings file by a new file renamed over it every few milliseconds
 # while the note is typed into, moved and resized for half a minute. At the end every value it
 # wrote is in the file or superseded by its own later one (none undone by the note), and every

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A real X session manager (xsm): the note started in a session registers the restart command
 # Qt gives it ("Pinlet -session ID"); xsm's Checkpoint and Shutdown buttons, clicked, save the
 # session and end the note, which saves its settings; "xsm -session NAME" restores the note as

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Soak: 200 hot-key toggles and 100 show/close cycles of each tool window leave the program
 # answering, with its memory within 2 MiB of where it began (measured once every window has
 # been shown once, so that fonts and caches are in).

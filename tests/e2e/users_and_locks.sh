@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts and commands on a machine with several accounts: two users made by the test, each with a
 # home and a runtime folder of its own. Who may hold a note's lock, what a start believes of a
 # lock file it finds (another user's, unreadable, a FIFO, naming a socket nobody serves), one note

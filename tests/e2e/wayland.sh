@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The note on a Wayland compositor with no X server at all (weston's headless backend, no
 # XWayland), left to choose its platform itself: it starts, the command line reaches it, a close
 # saves, and the place in the settings file, which Wayland never tells a program, is kept. No X

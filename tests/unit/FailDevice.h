@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A device in front of a file that takes only the first N bytes of it, as a full disk does:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves the settings file over and over, each time one consistent state: every number N and
 // the text "state N" with padding. The crash-safety test kills it at random moments.
 #include "core/IniFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A process killed while it saves the settings file never leaves a mix of two states, an
 // empty file or half a file behind.
 #include "FailDevice.h"

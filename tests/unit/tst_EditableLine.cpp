@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/EditableLine.h"
 
 #include <QRandomGenerator>

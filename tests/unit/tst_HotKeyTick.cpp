@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/HotKeyTick.h"
 
 #include <QList>

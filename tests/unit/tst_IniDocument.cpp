@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/Cp932.h"
 #include "core/IniDocument.h"
 

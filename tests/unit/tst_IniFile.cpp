@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FailDevice.h"
 #include "core/IniFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel between a start and the running note, in one process: the note's side listens on
 // the main thread, other starts ask from threads of their own as other programs would, and the
 // test plays hostile clients.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/NoteSettings.h"
 #include "core/SettingsMerge.h"
 #include "core/SettingsStore.h"

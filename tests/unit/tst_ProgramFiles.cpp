@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures, the Windows program-file resources and the manual page, as the build uses them.
 #include "core/CommandLine.h"
 

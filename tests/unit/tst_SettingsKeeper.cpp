@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keeper of the settings file without any widget: its schedule, how a failing save rests,
 // the merge with writes of another program however they interleave with the note's own save,
 // conflict copies, and the rule that only an idle note takes a change on disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the settings file lies: beside the program in a portable folder, in the user's
 // configuration folder for an installed program.
 #include "platform/ChannelPlace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/SliderRange.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/TextChange.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which language the windows speak, from the locale settings a desktop, a script or a user sets.
 #include "core/UiLanguage.h"
 

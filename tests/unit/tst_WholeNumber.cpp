@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/WholeNumber.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the widget tests share: the three windows of a run, built fresh for each test with a

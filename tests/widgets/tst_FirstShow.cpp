@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PinletFixture.h"
 
 #include "core/HintText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UnderWine.h"
 #include "core/EditableLine.h"
 #include "noteedit/NoteEdit.h"

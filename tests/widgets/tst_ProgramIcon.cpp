@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window icon: every size drawn, each the drawing of that size, and sizes in between made
 // from the next larger drawing.
 #include "ui/ProgramIcon.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows installer under wine: run silently (/S), the program in Program Files with its
 # Start-menu entry and its uninstaller in Windows' list of programs, no start at log-in unless
 # chosen; the installed program started, its memo saved in %APPDATA%\Pinlet\Pinlet.ini (never in

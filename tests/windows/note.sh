@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows program end to end under wine, as a user of the portable zip meets it: unpacked into
 # a folder, started, its information box answered, a memo typed and saved in Pinlet.ini beside
 # Pinlet.exe (with CR LF line ends); a second start and --show/--hide/--close reaching the running

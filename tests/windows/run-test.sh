@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one Windows test program under wine for CTest (the cross build's emulator): a Qt Test
 # program's output does not reach the terminal through wine, so it writes a file, shown here.
 # The environment comes from tests/windows/wine.sh (scripts/test-windows.sh sets it up).

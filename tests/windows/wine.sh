@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Wine for the Windows build's tests: a private prefix kept in the build folder (made once by
 # `wineboot -i`), one wineserver for the whole run (each program started under wine would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PortalShortcuts.h"
 
 #include "../PlatformChoice.h"

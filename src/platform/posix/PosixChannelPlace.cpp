@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "../ChannelPlace.h"
 
 #include "../SystemError.h"

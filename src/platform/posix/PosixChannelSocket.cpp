@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "../ChannelSocket.h"
 
 #include "../SystemError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "../CloseRequests.h"
 
 #include "../SystemError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "../CloseRequests.h"
 
 // On Windows every ending reaches the note as a window close or the end of the session, which

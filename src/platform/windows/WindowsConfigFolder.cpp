@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "../ConfigFolder.h"
 
 #include "WindowsInstalledMarker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "../DesktopShortcuts.h"
 
 // The note watches the keys itself on Windows: no desktop service is asked.

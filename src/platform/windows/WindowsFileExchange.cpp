@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Part of core (see FileExchange.h): ReplaceFileW moves the file it replaces to a backup name,
 // which is what the note reads back and merges in.
 #include "core/FileExchange.h"

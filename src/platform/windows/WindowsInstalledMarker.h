@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The file the Windows setup program (resources/windows/Pinlet.nsi) leaves beside Pinlet.exe, and

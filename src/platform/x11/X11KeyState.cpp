@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "../KeyState.h"
 #include "X11Display.h"
 #include "X11RawKeys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ColorListBox.h"
 
 #include "core/NamedColors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TrackBar.h"
 
 #include "TrackBarAccessible.h"
