@@ -20,6 +20,9 @@ finish() {
     for p in ${E2E_PIDS:-}; do kill -CONT "$p" 2>/dev/null; kill -KILL "$p" 2>/dev/null; done
     for p in $(notes_of "$owner") $(notes_of "$other"); do kill -KILL "$p" 2>/dev/null; done
     mountpoint -q "$E2E_DIR/bound" && umount -l "$E2E_DIR/bound"
+    # Whatever the two users still run (a lock holder's flock and its child) ends with them: it
+    # would keep CTest waiting on the output it inherited.
+    for u in "$owner" "$other"; do pkill -KILL -u "$u" 2>/dev/null; done
     for u in "$owner" "$other"; do id "$u" >/dev/null 2>&1 && userdel "$u"; done
     e2e_teardown
 }
@@ -92,9 +95,7 @@ check_eq "file modes: the settings file the note made is the owner's alone" 600 
 
 # --- Another user's shared lock on a lock file left readable (an earlier version's 0644) --------
 chmod 644 "$lock"
-as "$other" flock -s "$lock" sleep 600 &
-holder=$!
-E2E_PIDS="${E2E_PIDS:-} $holder"
+as "$other" flock -s "$lock" sleep 600 </dev/null >/dev/null 2>&1 &
 e2e_wait_for 5 bash -c "grep -q \"FLOCK.*READ.*:$(stat -c %i "$lock") \" /proc/locks"
 run "$owner" "$portable/Pinlet" --hide
 check_eq "another user's shared lock: --hide finds no note of the owner's (1)" 1 "$RC"
@@ -106,7 +107,8 @@ check "another user's shared lock: one note runs" e2e_wait_for 5 one_note "$owne
 run "$owner" "$portable/Pinlet" --hide
 check_eq "another user's shared lock: then --hide reaches it (0)" 0 "$RC"
 check_eq "another user's shared lock: the new lock file is the owner's alone" 600 "$(stat -c %a "$lock")"
-kill "$holder"
+# The holder's sleep ends, and with it flock and its lock.
+pkill -KILL -u "$other" -x sleep
 
 # --- Another user runs the owner's portable copy -------------------------------------------------
 run "$other" "$portable/Pinlet" --show
