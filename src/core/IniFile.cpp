@@ -66,6 +66,21 @@ QString tooLarge()
     return QStringLiteral("larger than %1").arg(IniFile::maxSizeText());
 }
 
+// A file renamed into place may keep the size and the times of the one before it; its inode
+// tells them apart where the system has one.
+QString inodeOf(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return QString::number(quint64(st.st_ino));
+#else
+    Q_UNUSED(path);
+#endif
+    return QString();
+}
+
 } // namespace
 
 namespace IniFile
@@ -81,36 +96,21 @@ QString stamp(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return QString();
-    QString id;
-#ifdef Q_OS_UNIX
-    // A file renamed into place may keep the size and the times of the one before it.
-    struct stat st {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        id = QString::number(quint64(st.st_ino));
-#endif
     return QStringLiteral("%1 %2 %3 %4")
         .arg(info.size())
         .arg(info.lastModified().toMSecsSinceEpoch())
         .arg(info.metadataChangeTime().toMSecsSinceEpoch())
-        .arg(id);
+        .arg(inodeOf(path));
 }
 
 // Which file stands at a path: unlike stamp(), the same after a rename of it.
 static QString identity(const QString &path)
 {
     const QFileInfo info(path);
-    QString id;
-#ifdef Q_OS_UNIX
-    struct stat st {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        id = QString::number(quint64(st.st_ino));
-#endif
     return QStringLiteral("%1 %2 %3")
         .arg(info.size())
         .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(id);
+        .arg(inodeOf(path));
 }
 
 QString linkTarget(const QString &path)
