@@ -6,7 +6,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <new>
 
@@ -79,6 +80,20 @@ QString inodeOf(const QString &path)
     Q_UNUSED(path);
 #endif
     return QString();
+}
+
+// Opens a file of a new name beside `target` for writing: never one that exists already.
+bool openNewFileBeside(const QString &target, QFile &file)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file.setFileName(target + u'.' +
+                         QString::number(QRandomGenerator::global()->generate(), 36));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        if (!file.exists())
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -226,10 +241,16 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
         return result;
     }
 
-    // Made 0600: the file holds the user's words. A file that stood there keeps its own mode.
-    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-    file.setAutoRemove(true);
-    if (!file.open()) {
+    // Not a QTemporaryFile: on Windows it keeps its handle after close(), and an open file
+    // cannot be renamed there. Whatever stands at the new file's name at the end (the old file
+    // handed back, or the new one after a failure) is removed then.
+    QFile file;
+    const bool created = openNewFileBeside(target, file);
+    const auto removeLeftover = qScopeGuard([&file, created] {
+        if (created)
+            QFile::remove(file.fileName());
+    });
+    if (!created) {
         // A folder that takes no new file (read-only, another user's) while the file itself can
         // be written: the only save possible is into the file itself. It is not atomic, but
         // refusing it would leave the note no way to close without losing what it holds.
@@ -240,8 +261,10 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
         result.saved = failed(SaveError::CannotCreate, path, file.errorString());
         return result;
     }
-    if (targetInfo.exists())
-        file.setPermissions(targetInfo.permissions());
+    // Made for the user alone (the file holds the user's words); one that stood there keeps its
+    // own mode.
+    file.setPermissions(targetInfo.exists() ? targetInfo.permissions()
+                                            : QFile::ReadOwner | QFile::WriteOwner);
     const std::unique_ptr<QIODevice> filtered = filter ? filter(&file) : nullptr;
     QIODevice &device = filtered ? *filtered : file;
     // Writes are buffered: a full disk, a quota or a file-size limit shows only at the flush, and
@@ -278,19 +301,19 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
         if (identity(written) != ours)
             exchangeFile(written, target);
         result.changedMeanwhile = true;
-        return result; // `file` removes what stands at `written`
+        return result; // what stands at `written` is removed on the way out
     }
     switch (exchanged.outcome) {
     case FileExchanged::Outcome::Failed:
         result.saved = failed(SaveError::CommitFailed, path, exchanged.errorString);
-        return result; // the temporary file goes with `file`
+        return result; // the new file is removed on the way out
     case FileExchanged::Outcome::Created:
         result.previousKnown = true;
         break;
     case FileExchanged::Outcome::Replaced:
         break;
     case FileExchanged::Outcome::Exchanged: {
-        // `written` holds the old file now; `file` removes it once it is read.
+        // `written` holds the old file now; it is removed on the way out, once read.
         QFile previous(written);
         if (previous.open(QIODevice::ReadOnly) && previous.size() <= kMaxBytes) {
             result.previous = previous.readAll();
@@ -301,8 +324,6 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
         break;
     }
     }
-    file.setAutoRemove(false);
-    QFile::remove(written);
     return result;
 }
 
