@@ -247,8 +247,10 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
     QFile file;
     const bool created = openNewFileBeside(target, file);
     const auto removeLeftover = qScopeGuard([&file, created] {
-        if (created)
-            QFile::remove(file.fileName());
+        if (!created)
+            return;
+        file.close(); // Windows removes no open file
+        QFile::remove(file.fileName());
     });
     if (!created) {
         // A folder that takes no new file (read-only, another user's) while the file itself can
