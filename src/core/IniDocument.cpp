@@ -612,89 +612,39 @@ IniDocument::Encoding IniDocument::encoding() const
 // nothing when they would not all read back as they are.
 std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
 {
-    if (encoding != Encoding::Cp932 && encoding != Encoding::Latin1)
-        return splice(
-            [](const QString &text) -> std::optional<QByteArray> { return text.toUtf8(); });
-    LegacyWrite legacy = legacyBeforeWriting();
-    const std::optional<QByteArray> out =
-        splice([&](const QString &text) { return encodeLegacy(encoding, text, legacy); });
-    if (!out || !legacyReadsBack(legacy))
-        return std::nullopt;
-    return out;
-}
-
-// The legacy lines the written ones replace are no longer in the file.
-IniDocument::LegacyWrite IniDocument::legacyBeforeWriting() const
-{
-    LegacyWrite legacy;
-    legacy.lines = m_legacyLines;
+    const bool legacy = encoding == Encoding::Cp932 || encoding == Encoding::Latin1;
+    qsizetype legacyLines = m_legacyLines;
+    bool legacyReplaced = false;
     for (const auto &[start, text] : m_replaced) {
         if (!isUtf8Line(start, lineEnd(start))) {
-            --legacy.lines;
-            legacy.replaced = true;
+            --legacyLines;
+            legacyReplaced = true;
         }
     }
-    legacy.untouched = legacy.lines;
-    return legacy;
-}
+    const qsizetype untouchedLegacy = legacyLines;
+    bool latin1Only = false; // a legacy line that CP932 cannot decode is left or written
 
-// A written line in the code page; those that come out as legacy lines are counted and checked
-// once the whole file is known (legacyReadsBack).
-std::optional<QByteArray> IniDocument::encodeLegacy(Encoding encoding, const QString &text,
-                                                    LegacyWrite &legacy) const
-{
-    const auto bytes = encoding == Encoding::Cp932 ? encodeCp932(text) : encodeLatin1(text);
-    if (!bytes)
-        return std::nullopt;
-    if (isValidUtf8(*bytes)) {
-        // Bytes that are also UTF-8 read as UTF-8.
-        if (QString::fromUtf8(*bytes) != text)
+    // Each written line in the encoding; those that come out as legacy lines checked below.
+    QList<std::pair<QByteArray, const QString *>> legacyWritten;
+    const auto encode = [&](const QString &text) -> std::optional<QByteArray> {
+        if (!legacy)
+            return text.toUtf8();
+        const auto bytes = encoding == Encoding::Cp932 ? encodeCp932(text) : encodeLatin1(text);
+        if (!bytes)
             return std::nullopt;
-        return bytes;
-    }
-    ++legacy.lines;
-    if (!decodeCp932(*bytes))
-        legacy.latin1Only = true;
-    legacy.written.append({*bytes, &text});
-    return bytes;
-}
-
-// The code page the lines that are not UTF-8 read in must stay the one they were read in, and
-// each written legacy line must read back as itself in it.
-bool IniDocument::legacyReadsBack(LegacyWrite &legacy) const
-{
-    const auto size = qint32(m_bytes.size());
-    // A Latin-1 file whose rewritten lines were the ones CP932 cannot decode would read as CP932.
-    if (m_legacy == Legacy::Latin1 && !legacy.latin1Only) {
-        if (!legacy.replaced) {
-            legacy.latin1Only = true;
-        } else {
-            forEachLine(m_bytes, 0, size, [&](qint32 start, qint32 end) {
-                if (legacy.latin1Only || m_replaced.count(start) || isUtf8Line(start, end))
-                    return;
-                legacy.latin1Only =
-                    !decodeCp932(QByteArrayView(m_bytes.constData() + start, end - start));
-            });
+        if (isValidUtf8(*bytes)) {
+            // Bytes that are also UTF-8 read as UTF-8.
+            if (QString::fromUtf8(*bytes) != text)
+                return std::nullopt;
+            return bytes;
         }
-    }
-    Legacy after = Legacy::None;
-    if (legacy.lines > 0)
-        after = !legacy.latin1Only && hasCp932() ? Legacy::Cp932 : Legacy::Latin1;
-    if (legacy.untouched > 0 && after != m_legacy)
-        return false;
-    for (const auto &[bytes, text] : legacy.written) {
-        const QString back = after == Legacy::Cp932 ? decodeCp932(bytes).value_or(QString())
-                                                    : QString::fromLatin1(bytes);
-        if (back != *text)
-            return false;
-    }
-    return true;
-}
+        ++legacyLines;
+        if (!decodeCp932(*bytes))
+            latin1Only = true;
+        legacyWritten.append({*bytes, &text});
+        return bytes;
+    };
 
-// The file's bytes with each replaced line and each added one in its place, as `encode` gives
-// them; nothing when one cannot be encoded.
-std::optional<QByteArray> IniDocument::splice(const LineEncoder &encode) const
-{
     QByteArray out;
     out.reserve(m_bytes.size() + 256);
     std::vector<const Added *> added;
@@ -734,6 +684,32 @@ std::optional<QByteArray> IniDocument::splice(const LineEncoder &encode) const
         }
     }
     out.append(m_bytes.constData() + copied, size - copied);
+
+    // The code page the lines that are not UTF-8 read in must stay the one they were read in,
+    // and each written legacy line must read back as itself in it.
+    // A Latin-1 file whose rewritten lines were the ones CP932 cannot decode would read as CP932.
+    if (m_legacy == Legacy::Latin1 && !latin1Only) {
+        if (!legacyReplaced) {
+            latin1Only = true;
+        } else {
+            forEachLine(m_bytes, 0, size, [&](qint32 start, qint32 end) {
+                if (latin1Only || m_replaced.count(start) || isUtf8Line(start, end))
+                    return;
+                latin1Only = !decodeCp932(QByteArrayView(m_bytes.constData() + start, end - start));
+            });
+        }
+    }
+    Legacy after = Legacy::None;
+    if (legacyLines > 0)
+        after = !latin1Only && hasCp932() ? Legacy::Cp932 : Legacy::Latin1;
+    if (untouchedLegacy > 0 && after != m_legacy)
+        return std::nullopt;
+    for (const auto &[bytes, text] : legacyWritten) {
+        const QString back = after == Legacy::Cp932 ? decodeCp932(bytes).value_or(QString())
+                                                    : QString::fromLatin1(bytes);
+        if (back != *text)
+            return std::nullopt;
+    }
     return out;
 }
 
@@ -744,10 +720,17 @@ QByteArray IniDocument::toBytes() const
     std::optional<QByteArray> body = encodeLines(writtenEncoding());
     // A file found without its mark is written back without one.
     const QByteArray mark = m_markless ? QByteArray() : byteOrderMark(m_form).toByteArray();
-    if (body && !isUtf16(m_form))
+    // Zero bytes that a memo brought into a file of bytes may make it look like UTF-16 without
+    // its mark to the next start: such a file is written as UTF-16 with its mark below.
+    if (body && !isUtf16(m_form) && !marklessUtf16(*body))
         return mark + *body;
-    if (body)
-        return mark + QStringEncoder(utf16Of(m_form))(QString::fromUtf8(*body));
+    if (body && isUtf16(m_form)) {
+        const QByteArray utf16 = QStringEncoder(utf16Of(m_form))(QString::fromUtf8(*body));
+        // A file that the new text would no longer show to be UTF-16 gets its mark after all.
+        if (m_markless && marklessUtf16(utf16) != m_form)
+            return byteOrderMark(m_form).toByteArray() + utf16;
+        return mark + utf16;
+    }
     // A character the file's encoding cannot hold, or lines that would read back as other text:
     // UTF-16 with its mark, which the Windows profile functions read too, rather than a
     // character dropped or replaced.

@@ -2,11 +2,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -87,20 +85,6 @@ private:
     QString markName(const Mark &mark) const;
     Encoding writtenEncoding() const;
     std::optional<QByteArray> encodeLines(Encoding encoding) const;
-    // What writing lines in a legacy code page does to the file's other legacy lines.
-    struct LegacyWrite {
-        qsizetype lines = 0;     // lines that are not UTF-8 once written
-        qsizetype untouched = 0; // of them, the file's own
-        bool replaced = false;   // a legacy line of the file is written over
-        bool latin1Only = false; // a legacy line that CP932 cannot decode is left or written
-        QList<std::pair<QByteArray, const QString *>> written;
-    };
-    LegacyWrite legacyBeforeWriting() const;
-    std::optional<QByteArray> encodeLegacy(Encoding encoding, const QString &text,
-                                           LegacyWrite &legacy) const;
-    bool legacyReadsBack(LegacyWrite &legacy) const;
-    using LineEncoder = std::function<std::optional<QByteArray>(const QString &text)>;
-    std::optional<QByteArray> splice(const LineEncoder &encode) const;
 
     QByteArray m_original; // the file as read, shared with the caller's copy
     QByteArray m_bytes;    // the file without its byte-order mark; a UTF-16 file as UTF-8
