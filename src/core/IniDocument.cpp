@@ -4,6 +4,7 @@
 #include "Cp932.h"
 #include "OneLine.h"
 
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -739,6 +740,30 @@ QByteArray IniDocument::toBytes() const
     const QString text = all.join(newline) + (all.isEmpty() ? QString() : newline);
     return byteOrderMark(Encoding::Utf16LE).toByteArray() +
            QStringEncoder(QStringConverter::Utf16LE)(text);
+}
+
+std::vector<IniDocument::Entry> IniDocument::entries() const
+{
+    std::vector<Entry> result;
+    QSet<QString> seen;
+    std::optional<QString> section;
+    for (const Mark &mark : m_marks) {
+        const QString line = lineText(mark.start);
+        if (mark.hashAndKind & kSectionBit) {
+            section = sectionName(line).value_or(QStringView()).toString();
+            continue;
+        }
+        const auto kv = keyValue(line);
+        if (!section || !kv)
+            continue;
+        const QString key = kv->key.toString();
+        const QString id = section->toCaseFolded() + QChar(0) + key.toCaseFolded();
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            result.push_back(Entry{*section, key, unquoteIniValue(kv->rawValue)});
+        }
+    }
+    return result;
 }
 
 QStringList IniDocument::lines() const

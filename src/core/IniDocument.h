@@ -51,6 +51,14 @@ public:
     bool isEmpty() const { return m_bytes.isEmpty() && m_added.empty(); }
     // Every line, decoded; costs what the whole file costs.
     QStringList lines() const;
+    // The keys of the file as it was read, in their sections, with the values value() gives (the
+    // first of a key that stands twice). Keys above the first section are left out.
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    std::vector<Entry> entries() const;
 
 private:
     enum class Legacy { None, Cp932, Latin1 };

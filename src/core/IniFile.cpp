@@ -118,16 +118,6 @@ QString stamp(const QString &path)
         .arg(inodeOf(path));
 }
 
-// Which file stands at a path: unlike stamp(), the same after a rename of it.
-static QString identity(const QString &path)
-{
-    const QFileInfo info(path);
-    return QStringLiteral("%1 %2 %3")
-        .arg(info.size())
-        .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(inodeOf(path));
-}
-
 QString linkTarget(const QString &path)
 {
     const QFileInfo info(path);
@@ -223,7 +213,7 @@ Saved saveBytes(const QString &path, const QByteArray &bytes, const DeviceFilter
 
 Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter,
                  const std::function<void()> &beforeReplace,
-                 const std::optional<QString> &expectedStamp)
+                 const std::optional<QString> &expectedStamp, const QByteArray *putBackUnless)
 {
     Replaced result;
     // A start would refuse to read it: the file stays as it is and the note keeps its memo.
@@ -284,27 +274,15 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
     file.close();
     // The write and the flush take a while on a large file: whatever landed meanwhile is read and
     // merged rather than swapped out.
-    const QString lookedAt = identity(target);
     if (expectedStamp && stamp(target) != *expectedStamp) {
         result.changedMeanwhile = true;
         return result;
     }
-    const QString ours = identity(written);
     if (beforeReplace)
         beforeReplace();
-    FileExchanged exchanged = exchangeFile(written, target);
-    // A write landed between the look and the swap: it is swapped straight back, so that nobody
-    // reads the file without it for longer than two system calls, and the caller merges again.
-    if (expectedStamp && exchanged.outcome == FileExchanged::Outcome::Exchanged &&
-        identity(written) != lookedAt &&
-        exchangeFile(written, target).outcome == FileExchanged::Outcome::Exchanged) {
-        // Another write came between the two swaps: the later one goes back in its place, the
-        // earlier one (which it replaced) is dropped as the other program dropped it.
-        if (identity(written) != ours)
-            exchangeFile(written, target);
-        result.changedMeanwhile = true;
-        return result; // what stands at `written` is removed on the way out
-    }
+    // Not swapped straight back when a write landed after the look: a program that read the
+    // note's file in that moment would base its own on it. What is handed back is merged in.
+    const FileExchanged exchanged = exchangeFile(written, target);
     switch (exchanged.outcome) {
     case FileExchanged::Outcome::Failed:
         result.saved = failed(SaveError::CommitFailed, path, exchanged.errorString);
@@ -323,6 +301,10 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
             if (!result.previousKnown)
                 result.previous.reset();
         }
+        previous.close(); // Windows renames no open file
+        if (putBackUnless && result.previous && *result.previous != *putBackUnless &&
+            exchangeFile(written, target).outcome == FileExchanged::Outcome::Exchanged)
+            result.putBack = true;
         break;
     }
     }

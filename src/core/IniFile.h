@@ -84,13 +84,18 @@ struct Replaced {
     // The file's stamp was no longer `expectedStamp` once the new file was written: nothing was
     // replaced (saved says no error), and the caller reads and merges again.
     bool changedMeanwhile = false;
+    // What the rename handed back was not `putBackUnless`, and was put back in its place: the new
+    // file stands nowhere.
+    bool putBack = false;
 };
 // expectedStamp, when given, is the stamp (see stamp()) of the file as the caller read it; it is
 // looked at last, right before the rename. beforeReplace runs after that look (tests widen the
-// window there).
+// window there). putBackUnless, when given, is what the caller expects the rename to hand back:
+// anything else is swapped back in place rather than dropped unmerged.
 Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter = {},
                  const std::function<void()> &beforeReplace = {},
-                 const std::optional<QString> &expectedStamp = std::nullopt);
+                 const std::optional<QString> &expectedStamp = std::nullopt,
+                 const QByteArray *putBackUnless = nullptr);
 
 // The save of a folder that takes no new file: over the file itself, the old content put back
 // when the new one cannot be written whole.

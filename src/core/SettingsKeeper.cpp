@@ -308,11 +308,14 @@ void SettingsKeeper::fileChanged()
     // Read and parsed off the event loop: a file of many megabytes never keeps the note from
     // answering.
     auto disk = std::make_shared<std::optional<NoteSettings>>();
-    m_readThread.reset(QThread::create([disk, path = file()] {
+    m_readThread.reset(QThread::create([disk, stamp, path = file()] {
         const IniFile::Loaded loaded = IniFile::read(path);
         // A file that is gone, empty (an editor between truncating and writing) or unreadable
-        // for the moment changes nothing.
-        if (loaded.document && !loaded.document->isEmpty())
+        // for the moment changes nothing; nor does one replaced again while it was read, which
+        // may be a step of another program's save (a file it corrects at once): the next look
+        // takes the file once it holds still.
+        if (loaded.document && !loaded.document->isEmpty() &&
+            IniFile::stamp(IniFile::linkTarget(path)) == stamp)
             *disk = NoteSettingsFile::read(*loaded.document);
     }));
     QThread *thread = m_readThread.get();
@@ -322,7 +325,8 @@ void SettingsKeeper::fileChanged()
         m_readThread.reset();
         // A save came between, or the note changed meanwhile: what was read may be older than
         // what the keeper knows now, and the next look or save decides.
-        if (saves != m_saves || m_saveThread || m_closing || m_stopped || hasUnsavedChanges()) {
+        if (saves != m_saves || m_saveThread || m_closing || m_stopped || hasUnsavedChanges() ||
+            (*disk && IniFile::stamp(IniFile::linkTarget(file())) != stamp)) {
             if (!m_stopped)
                 m_changedTimer->start();
             return;
@@ -340,6 +344,7 @@ void SettingsKeeper::take(const std::optional<NoteSettings> &disk, const QString
     if (m_fileHeld == *disk)
         return; // the note's own save, or nothing that the note keeps
     m_fileHeld = *disk;
+    qCDebug(lcSettings) << "taking a change on disk";
     emit changedOnDisk(*disk, NoteSettingsFile::differences(*disk, shown()));
     m_base = shown();
 }

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
 
 QString conflictCopyPath(const QString &file, const QDateTime &now)
 {
@@ -23,10 +27,10 @@ QString conflictCopyPath(const QString &file, const QDateTime &now)
 namespace
 {
 
-// How often a save looks again at a file that keeps changing under it, and how often it merges
-// in what its rename handed back, before it lets what it wrote stand.
-constexpr int kRereads = 5;
-constexpr int kRounds = 4;
+// How often a save looks again at a file that keeps changing under it, and how many writes it
+// makes at most before it gives up for the moment (the keeper tries again after a rest).
+constexpr int kRereads = 8;
+constexpr int kSteps = 16;
 
 // Keeps the file as it stood beside it before the note's memo replaces someone else's: exactly
 // the bytes the merge saw, made 0600 as the file holds the user's words.
@@ -45,6 +49,32 @@ bool keepConflictCopy(const QString &copyPath, const QByteArray &bytes, QString 
         return false;
     }
     return true;
+}
+
+// Puts into `into` the keys `theirs` added or gave another value since `base`. A key it removed
+// or a comment it changed is not carried over: an INI file says nothing of whose line it was.
+void takeChanges(IniDocument &into, const IniDocument &base, const IniDocument &theirs)
+{
+    QHash<QString, QString> before;
+    const auto id = [](const IniDocument::Entry &entry) {
+        return entry.section.toCaseFolded() + QChar(0) + entry.key.toCaseFolded();
+    };
+    for (const IniDocument::Entry &entry : base.entries())
+        before.insert(id(entry), entry.value);
+    for (const IniDocument::Entry &entry : theirs.entries()) {
+        const auto was = before.constFind(id(entry));
+        if (was == before.cend() || *was != entry.value)
+            into.setValue(entry.section, entry.key, entry.value);
+    }
+}
+
+// Whether `file` holds every key of `document` with the same value.
+bool holdsAll(const IniDocument &file, const IniDocument &document)
+{
+    const auto entries = document.entries();
+    return std::all_of(entries.begin(), entries.end(), [&file](const IniDocument::Entry &entry) {
+        return file.value(entry.section, entry.key) == entry.value;
+    });
 }
 
 } // namespace
@@ -73,8 +103,14 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
     IniDocument disk = std::move(*loaded.document);
     // What the file holds, as far as this save knows: what it read, later what it wrote.
     QByteArray expected = disk.originalBytes();
+    // The file as another program left it, which a conflict copy keeps as it was.
+    QByteArray standing = expected;
+    // Whether `disk` is the file as it stands (read, not a merge of what a rename handed back):
+    // then a save that changes nothing in it is done.
+    bool diskStands = true;
+    bool folderMade = false;
     int rereads = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int step = 0; step < kSteps; ++step) {
         IniDocument document = disk;
         if (document.isEmpty()) {
             // No file, or an empty one: nobody else's values to keep.
@@ -85,20 +121,21 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
             stored.merge = mergeSettings(base, mine, NoteSettingsFile::read(document));
         }
         const SettingsKeys changed = NoteSettingsFile::write(document, mine, stored.merge.written);
-        // After the first round the file holds this save's earlier write, not `disk`: what the
-        // other program wrote is written back even where the note changes nothing of it.
-        if (!changed && round == 0) {
+        // A merge of what a rename handed back is written even where the note changes nothing of
+        // it: the file holds this save's earlier write, not `disk`.
+        if (!changed && diskStands) {
             stored.fileHeld = NoteSettingsFile::read(document);
             return stored;
         }
-        if (round == 0 && makeFolder && !makeFolder(path, &stored.errorString)) {
+        if (!folderMade && makeFolder && !makeFolder(path, &stored.errorString)) {
             stored.error = SettingsStored::Error::Folder;
             return stored;
         }
+        folderMade = true;
         // Both sides changed the memo: the file as it stands is kept beside it first.
         if (stored.merge.textConflict && !disk.isEmpty()) {
             stored.conflictCopy = conflictCopyPath(target, now);
-            if (!keepConflictCopy(stored.conflictCopy, disk.originalBytes(), &stored.errorString)) {
+            if (!keepConflictCopy(stored.conflictCopy, standing, &stored.errorString)) {
                 stored.error = SettingsStored::Error::ConflictCopy;
                 return stored;
             }
@@ -114,15 +151,17 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
             stored.errorString = stored.saved.errorString;
             return stored;
         }
-        // Changed since it was read: read and merged again rather than written over, a few
-        // times; then what the rename hands back is merged in instead.
-        const bool look = round == 0 && rereads < kRereads;
-        const IniFile::Replaced replaced =
-            IniFile::replace(path, bytes, hooks.filter, hooks.beforeReplace,
-                             look ? std::optional<QString>(readStamp) : std::nullopt);
+        // Changed since it was read or written: read and merged again rather than written over,
+        // a few times; then what the rename hands back is merged in instead. Another program
+        // that merges what its own rename handed back has put the note's write into its file:
+        // read again, that file needs no more writing, and the two saves end.
+        const bool last = step == kSteps - 1;
+        const bool look = rereads < kRereads && !last;
+        const IniFile::Replaced replaced = IniFile::replace(
+            path, bytes, hooks.filter, hooks.beforeReplace,
+            look ? std::optional<QString>(readStamp) : std::nullopt, last ? &expected : nullptr);
         if (replaced.changedMeanwhile) {
             ++rereads;
-            --round;
             readStamp = IniFile::stamp(target);
             IniFile::Loaded again = IniFile::read(path);
             if (!again.document) {
@@ -130,8 +169,17 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
                 stored.errorString = again.errorString;
                 return stored;
             }
-            disk = std::move(*again.document);
-            expected = disk.originalBytes();
+            const QByteArray lastWritten = std::exchange(expected, again.document->originalBytes());
+            if (diskStands || holdsAll(*again.document, disk)) {
+                disk = std::move(*again.document);
+                diskStands = true;
+            } else {
+                // What an earlier rename handed back is not in the file yet, and the file was
+                // written on top of this save's last write: its changes join the merge.
+                takeChanges(disk, IniDocument::fromBytes(lastWritten), *again.document);
+                disk = IniDocument::fromBytes(disk.toBytes());
+            }
+            standing = expected;
             stored.conflictCopy.clear();
             continue;
         }
@@ -141,17 +189,33 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
             stored.errorString = stored.saved.errorString;
             return stored;
         }
+        if (replaced.putBack) {
+            // What the last rename handed back stands again rather than being dropped unmerged;
+            // the note keeps its changes unsaved and tries again after a rest.
+            stored.error = SettingsStored::Error::Save;
+            stored.errorString = QStringLiteral("the file kept changing while the note saved it");
+            stored.saved = {IniFile::SaveError::CommitFailed, stored.errorString};
+            stored.written = false;
+            return stored;
+        }
         stored.written = true;
         stored.fileHeld = NoteSettingsFile::read(document);
+        readStamp = IniFile::stamp(target);
         // What the rename replaced is what this save read or wrote last, or nothing stood there:
         // no write of another program came between.
         if (!replaced.previousKnown || !replaced.previous || *replaced.previous == expected)
             return stored;
         qCInfo(lcSettings) << "the file was written while the note saved it; merging that in";
-        disk = IniDocument::fromBytes(*replaced.previous);
+        // What the other program changed in the file it replaced goes into what this save wrote,
+        // not its file whole: it may have read the note's file of a moment ago, which lacked an
+        // earlier write of its own that this save had merged in.
+        IniDocument merged = IniDocument::fromBytes(bytes);
+        takeChanges(merged, IniDocument::fromBytes(expected),
+                    IniDocument::fromBytes(*replaced.previous));
+        disk = IniDocument::fromBytes(merged.toBytes());
+        standing = *replaced.previous;
         expected = bytes;
+        diskStands = false;
     }
-    qCWarning(lcSettings) << "the file kept changing while the note saved it; the note's last "
-                             "write stands";
-    return stored;
+    return stored; // not reached: the last step returns
 }

@@ -3,14 +3,17 @@
 """Another program writing the settings file as a sync tool does, a new file renamed over the old
 one, every few milliseconds while the note is used.
 
-race_writer.py FILE STOPFILE   writes until STOPFILE exists; prints the last value it wrote
+race_writer.py FILE STOPFILE   writes until STOPFILE exists; prints the last value it wrote, and
+                               on a second line the longest time in milliseconds that a file of
+                               its stood without a write of the note's (see below)
 
 Each write sets colorM to the next number and adds a key of its own, [sync] vN=N, so that a
-write the note undid would be missing for good. The writer itself never undoes the note: it
+write the note undid would be missing for good. The writer itself never undoes the note for long:
+it looks at the file again right before its swap (reading and merging again when it changed), it
 swaps its file in with RENAME_EXCHANGE and, when what it swapped out is not what it read, writes
-again on top of that with its own keys merged back in. (The note's own swap leaves a moment in
-which the file lacks the writer's last key; a writer that reads then and merges nothing would
-drop it itself.)
+again on top of that with its own keys merged back in. Between that swap and the next one its file
+lacks the note's write: an idle note that finds it holding still takes it as a change on disk, as
+it would a user's. How long that lasted is what the second line says.
 """
 import ctypes
 import os
@@ -26,6 +29,11 @@ libc = ctypes.CDLL(None, use_errno=True)
 def exchange(a, b):
     if libc.renameat2(AT_FDCWD, a.encode(), AT_FDCWD, b.encode(), RENAME_EXCHANGE) != 0:
         raise OSError(ctypes.get_errno(), os.strerror(ctypes.get_errno()))
+
+
+def stamp(path):
+    st = os.stat(path)
+    return (st.st_ino, st.st_mtime_ns, st.st_size)
 
 
 def with_value(content, n):
@@ -55,27 +63,42 @@ def main():
     path, stop = sys.argv[1], sys.argv[2]
     temp = path + ".sync"
     n = 0
+    longest_undo = 0.0
     while not os.path.exists(stop):
         n += 1
-        with open(path, "rb") as f:
-            base = f.read()
-        expected = base  # what stands at the path, as far as the writer knows
         while True:
+            looked = stamp(path)
+            with open(path, "rb") as f:
+                base = f.read()
             ours = with_value(base, n)
             with open(temp, "wb") as f:
                 f.write(ours)
+            if stamp(path) == looked:
+                break
+        expected = base  # what stands at the path, as far as the writer knows
+        undone_since = None
+        while True:
+            before = time.monotonic()
             exchange(temp, path)
+            if undone_since is not None:
+                longest_undo = max(longest_undo, time.monotonic() - undone_since)
             with open(temp, "rb") as f:
                 swapped = f.read()
             if swapped == expected:
                 break
             # The note wrote meanwhile: its write is kept, and the writer's put on top of it, its
             # own keys merged back in as a careful sync tool does.
+            if undone_since is None:
+                undone_since = before
             base = with_own_keys(swapped, ours)
             expected = ours
+            ours = with_value(base, n)
+            with open(temp, "wb") as f:
+                f.write(ours)
         os.unlink(temp)
         time.sleep(0.003)
     print(n)
+    print(round(longest_undo * 1000))
 
 
 main()

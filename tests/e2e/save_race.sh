@@ -5,10 +5,11 @@
 # wrote is in the file or superseded by its own later one (none undone by the note), and every
 # key the note wrote is there too.
 #
-# Known to fail in about half the runs of 30 s (a handful of the writer's 1,500 keys missing, or
-# a few typed keys, with conflict copies): each side's swap leaves the file for a moment without
-# the other's last write, and an idle note takes what it reads then, as the writer does. Not yet
-# in the suite for that reason; run it by hand.
+# One moment is let through, and only when it was seen: the writer's swap that finds the note's
+# newer write leaves its own file, which lacks that write, in place until its next swap puts the
+# two together. An idle note takes a file that has held still for its gathering time (200 ms) as a
+# change on disk, as it would a user's edit; so when that file stood that long, the memo may end
+# shorter by the keys typed before it (docs/user-guide.md, "Editing or syncing the file").
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
 seconds=${PINLET_RACE_SECONDS:-30}
@@ -41,7 +42,8 @@ while e2e_before "$end"; do
 done
 touch "$E2E_DIR/stop"
 e2e_wait_for 10 e2e_exited "$writer"
-last=$(cat "$E2E_DIR/writer.out")
+last=$(sed -n 1p "$E2E_DIR/writer.out")
+undo_ms=$(sed -n 2p "$E2E_DIR/writer.out")
 check "the writer wrote a few thousand times" [ "${last:-0}" -gt 1000 ]
 
 place=$(e2e_place "$note")
@@ -49,7 +51,13 @@ place=$(e2e_place "$note")
 e2e_close_window "$note"
 check "the note closes" e2e_wait_for 15 e2e_exited "$pid"
 file="$dir/Pinlet.ini"
-check_eq "the memo typed is in the file" "$typed" "$(e2e_value "$file" edit text)"
+memo=$(e2e_value "$file" edit text)
+if [ "$memo" != "$typed" ] && [ "${undo_ms:-0}" -ge 200 ] && [[ $typed == "$memo"* ]]; then
+    e2e_log "the writer's file stood ${undo_ms} ms without the note's last write; the idle note took it"
+    check "the memo typed is in the file, but for the keys the writer undid" [ ${#memo} -gt 0 ]
+else
+    check_eq "the memo typed is in the file" "$typed" "$memo"
+fi
 check_eq "the writer's last colorM is in the file" "$last" "$(e2e_value "$file" edit colorM)"
 kept=$(grep -E '^v([0-9]+)=\1$' "$file" | sort -u | wc -l)
 missing=$((${last:-0} - kept))

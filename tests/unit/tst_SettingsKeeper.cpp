@@ -204,6 +204,67 @@ private slots:
         QVERIFY(writes >= 2); // the save looked again, or merged what the rename handed back
     }
 
+    // Another program that reads the note's file right after the note's rename, and writes on
+    // top of it, lacks its own write that the rename handed back to the note: the note keeps
+    // both, the one handed back and the one made on top of its file, whether the later one is
+    // handed back by the next rename or found by the look before it.
+    void aWriteOnTopOfTheNotesFileKeepsTheOneItReplaced_data()
+    {
+        QTest::addColumn<bool>("beforeTheLook");
+        QTest::newRow("handed back by the next rename") << false;
+        QTest::newRow("found by the next look") << true;
+    }
+    void aWriteOnTopOfTheNotesFileKeepsTheOneItReplaced()
+    {
+        QFETCH(bool, beforeTheLook);
+        start("[edit]\ntext=old\n");
+        int renames = 0;
+        int writes = 0;
+        const QString file = path();
+        const auto onTop = [file] { replaceOnDisk(file, readAll(file) + "[other]\nb=2\n"); };
+        m_keeper->setHooks({[&writes, beforeTheLook, onTop](QIODevice *) {
+                                if (beforeTheLook && writes++ == 1)
+                                    onTop();
+                                return std::unique_ptr<QIODevice>();
+                            },
+                            [&renames, beforeTheLook, file, onTop] {
+                                if (renames == 0) // after the save's last look
+                                    replaceOnDisk(file, "[edit]\ntext=old\n[sync]\na=1\n");
+                                else if (renames == 1 && !beforeTheLook)
+                                    onTop();
+                                ++renames;
+                            }});
+        m_note.height = 30;
+        QVERIFY(m_keeper->saveNow());
+        QCOMPARE(stored(path(), "sync", "a"), std::optional<QString>("1"));
+        QCOMPARE(stored(path(), "other", "b"), std::optional<QString>("2"));
+        QCOMPARE(stored(path(), "edit", "height"), std::optional<QString>("30"));
+    }
+
+    // A file that changes under every write of the save: the save gives up for the moment,
+    // leaving the other program's last write in place rather than dropping it unmerged, and
+    // the note's change is saved once the file holds still.
+    void aFileThatNeverHoldsStillKeepsTheOtherWrite()
+    {
+        start("[edit]\ntext=old\ncolorM=0\n");
+        int writes = 0;
+        bool writing = true;
+        const QString file = path();
+        m_keeper->setHooks({{}, [&writes, &writing, file] {
+                                if (writing)
+                                    replaceOnDisk(file, "[edit]\ntext=old\ncolorM=" +
+                                                            QByteArray::number(++writes) + "\n");
+                            }});
+        m_note.height = 30;
+        QVERIFY(!m_keeper->saveNow());
+        QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>(QString::number(writes)));
+        QVERIFY(m_keeper->hasUnsavedChanges());
+        writing = false;
+        QVERIFY(m_keeper->saveNow());
+        QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>(QString::number(writes)));
+        QCOMPARE(stored(path(), "edit", "height"), std::optional<QString>("30"));
+    }
+
     // A key typed while a background save runs, which found the memo changed on disk: the note
     // keeps its memo, and the next save still sees the disk's memo as a change it has not taken,
     // so that it is kept in a conflict copy instead of being written over unseen.
