@@ -29,8 +29,8 @@ namespace
 
 // How often a save looks again at a file that keeps changing under it, and how many writes it
 // makes at most before it gives up for the moment (the keeper tries again after a rest).
-constexpr int kRereads = 8;
-constexpr int kSteps = 16;
+constexpr int kRereads = 32;
+constexpr int kSteps = 64;
 
 // Keeps the file as it stood beside it before the note's memo replaces someone else's: exactly
 // the bytes the merge saw, made 0600 as the file holds the user's words.
@@ -109,6 +109,7 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
     // then a save that changes nothing in it is done.
     bool diskStands = true;
     bool folderMade = false;
+    QStringList keptMemos; // the other side's memos kept in conflict copies by this save
     int rereads = 0;
     for (int step = 0; step < kSteps; ++step) {
         IniDocument document = disk;
@@ -132,8 +133,13 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
             return stored;
         }
         folderMade = true;
-        // Both sides changed the memo: the file as it stands is kept beside it first.
-        if (stored.merge.textConflict && !disk.isEmpty()) {
+        // Both sides changed the memo: the file as it stands is kept beside it first; once for
+        // each memo of the other side, however often this save finds it again.
+        const QString otherMemo = stored.merge.textConflict && !disk.isEmpty()
+                                      ? NoteSettingsFile::read(disk).text
+                                      : QString();
+        if (stored.merge.textConflict && !disk.isEmpty() && !keptMemos.contains(otherMemo)) {
+            keptMemos.append(otherMemo);
             stored.conflictCopy = conflictCopyPath(target, now);
             if (!keepConflictCopy(stored.conflictCopy, standing, &stored.errorString)) {
                 stored.error = SettingsStored::Error::ConflictCopy;
@@ -180,7 +186,6 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
                 disk = IniDocument::fromBytes(disk.toBytes());
             }
             standing = expected;
-            stored.conflictCopy.clear();
             continue;
         }
         stored.saved = replaced.saved;
