@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -111,6 +112,7 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
     bool folderMade = false;
     QStringList keptMemos; // the other side's memos kept in conflict copies by this save
     int rereads = 0;
+    int handBacks = 0;
     for (int step = 0; step < kSteps; ++step) {
         IniDocument document = disk;
         if (document.isEmpty()) {
@@ -221,6 +223,11 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         standing = *replaced.previous;
         expected = bytes;
         diskStands = false;
+        // Another program that merges what its own rename hands back writes again at once too:
+        // the two would swap each other's files for as long as both wrote at the same pace. A
+        // pause that grows lets its write land first; the next look then finds the note's
+        // write in it and the save ends without another.
+        QThread::msleep(std::min(1UL << std::min(++handBacks, 5), 32UL));
     }
     return stored; // not reached: the last step returns
 }
