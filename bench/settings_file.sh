@@ -5,9 +5,11 @@
 # peak memory of the process once started, and how long the autosave after a move takes (the
 # note does not answer meanwhile) and how long it does not answer while the whole file changed on
 # disk is taken; then the same file through the reader and writer alone
-# (bench/settings_bench).
+# (bench/settings_bench), and steady typing into a memo of 10 MB while it autosaves
+# (bench/save_typing_bench).
 #   bench/settings_file.sh          builds build-bench as bench/run.sh does
-#   PINLET_BINARY=... SETTINGS_BENCH=... bench/settings_file.sh    measures those builds instead
+#   PINLET_BINARY=... SETTINGS_BENCH=... SAVE_TYPING_BENCH=... bench/settings_file.sh
+#                                   measures those builds instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +19,7 @@ if [ -z "${PINLET_BINARY:-}" ]; then
     cmake --build build-bench >/dev/null
     export PINLET_BINARY=$PWD/build-bench/Pinlet
     SETTINGS_BENCH=$PWD/build-bench/bench/settings_bench
+    SAVE_TYPING_BENCH=$PWD/build-bench/bench/save_typing_bench
 fi
 source tests/e2e/lib.sh
 e2e_setup
@@ -81,7 +84,16 @@ printf 'start    %d ms to the first box\n' $((t1 - t0))
 printf 'peak     %d MiB resident\n' $((peak_kib / 1024))
 printf 'save     %d ms from the autosave to the file written; the note answered within %d ms\n' \
     $((t3 - t2 - 2000)) "$longest"
-printf 'change   64 MiB changed on disk: the note answered within %d ms\n' "$longest_take"
+printf 'change   64 MiB changed on disk: the note answered within %d ms (goal 50 ms: %s)\n' \
+    "$longest_take" "$( ((longest_take <= 50)) && echo ok || echo MISSED)"
+if [ -n "${SAVE_TYPING_BENCH:-}" ]; then
+    # Steady typing into a memo of 10 MB while it autosaves, in a program of its own.
+    typing=$("$SAVE_TYPING_BENCH" 2>/dev/null)
+    worst=$(awk '/typing_key_worst_saving_ms/ {print $2}' <<<"$typing")
+    stall=$(awk '/typing_stall_worst_saving_ms/ {print $2}' <<<"$typing")
+    printf 'typing   into a 10 MB memo while it autosaves: worst key %s ms, longest wait %s ms (goal 16 ms: %s)\n' \
+        "$worst" "$stall" "$(awk -v a="$worst" -v b="$stall" 'BEGIN {print (a <= 16 && b <= 16) ? "ok" : "MISSED"}')"
+fi
 if [ -n "${SETTINGS_BENCH:-}" ]; then
     echo "reader and writer alone:"
     "$SETTINGS_BENCH"
