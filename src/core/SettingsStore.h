@@ -44,9 +44,11 @@ struct SettingsStoreHooks {
 // makeFolder, when given, runs before anything is written.
 //
 // Another program may write the file while the save runs. A file whose stamp changed since it was
-// read is read and merged again before it is replaced; a write that lands after that last look
-// is handed back by the rename (see IniFile::replace) and merged in by a second write. Where the
-// system cannot hand it back, that last moment remains a window (README says which).
+// read or written is read and merged again before it is replaced; a write that lands after that
+// last look is handed back by the rename (see IniFile::replace), and the keys it added or changed
+// are put into a second write. A save whose every write meets another gives up for the moment and
+// puts the other's last file back. Where the system cannot hand a file back, that last moment
+// remains a window (the user guide's "Editing or syncing the file" says which).
 SettingsStored storeSettings(const QString &path, const SettingsBase &base,
                              const NoteSettings &mine, const SettingsFolderMaker &makeFolder = {},
                              const QDateTime &now = QDateTime::currentDateTime(),

@@ -70,4 +70,12 @@ check "the comment is kept" grep -qx '; kept' "$file"
 for copy in "$dir"/Pinlet\ \(conflict\ *\).ini; do
     [ -e "$copy" ] && e2e_log "conflict copy: $(e2e_value "$copy" edit text)"
 done
+# What the note said of its saves, and which of the writer's keys are missing, when a row failed.
+if [ "$E2E_FAILED" -gt 0 ]; then
+    sort "$dir/stderr.log" | uniq -c | sort -rn | head -20 >&2
+    for ((n = 1; n <= ${last:-0}; n++)); do
+        grep -qx "v$n=$n" "$file" || printf 'v%d ' "$n"
+    done >&2
+    echo >&2
+fi
 e2e_finish
