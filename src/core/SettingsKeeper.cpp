@@ -136,11 +136,10 @@ SettingsStored SettingsKeeper::store(Take take)
     // One save of the file at a time. One that has just failed on what the note shows now is
     // not made again: a large file takes seconds, and the close's box would wait twice as long.
     if (m_saveThread) {
-        const std::shared_ptr<SettingsStored> running = m_backgroundStored;
-        const NoteSettings runningMine = m_backgroundMine;
+        const std::shared_ptr<BackgroundSave> running = m_background;
         finishBackgroundSave();
-        if (!*running && runningMine == shown())
-            return *running;
+        if (!running->stored && running->mine == shown())
+            return running->stored;
     }
     const NoteSettings mine = shown();
     ++m_attempts;
@@ -171,13 +170,18 @@ void SettingsKeeper::saveInBackground()
         finishSave(folderGone(), mine, Take::IntoTheNote);
         return;
     }
-    auto stored = std::make_shared<SettingsStored>();
-    m_saveThread.reset(QThread::create([stored, path = file(), base = base(), mine,
+    auto job = std::make_shared<BackgroundSave>();
+    job->mine = mine;
+    m_saveThread.reset(QThread::create([job, path = file(), base = base(),
                                         makeFolder = m_makeFolder, hooks = m_hooks] {
-        *stored = storeSettings(path, base, mine, makeFolder, QDateTime::currentDateTime(), hooks);
+        // The memo is copied here, off the note's thread, and the note's own is let go: the edit
+        // then holds its text alone again, and the next key changes it in place instead of
+        // copying a memo of many megabytes while the user types.
+        job->mine.text = QString(job->mine.text.constData(), job->mine.text.size());
+        job->stored =
+            storeSettings(path, base, job->mine, makeFolder, QDateTime::currentDateTime(), hooks);
     }));
-    m_backgroundStored = stored;
-    m_backgroundMine = mine;
+    m_background = job;
     QThread *thread = m_saveThread.get();
     connect(thread, &QThread::finished, this, [this, thread] {
         if (m_saveThread.get() != thread)
@@ -196,8 +200,8 @@ void SettingsKeeper::finishBackgroundSave()
     if (!m_saveThread)
         return;
     m_saveThread.reset(); // waits for it
-    const std::shared_ptr<SettingsStored> stored = std::move(m_backgroundStored);
-    finishSave(*stored, m_backgroundMine, Take::IntoTheNote);
+    const std::shared_ptr<BackgroundSave> job = std::move(m_background);
+    finishSave(job->stored, job->mine, Take::IntoTheNote);
 }
 
 void SettingsKeeper::rest(const QString &reason)

@@ -146,6 +146,11 @@ private:
     quint64 m_saves = 0; // saves made: a read made across one is out of date
     std::unique_ptr<QThread, ThreadJoiner> m_readThread; // a change on disk read off the loop
     std::unique_ptr<QThread, ThreadJoiner> m_saveThread;
-    std::shared_ptr<SettingsStored> m_backgroundStored;
-    NoteSettings m_backgroundMine;
+    // What the save running off the event loop writes and what it made of it; the note's thread
+    // looks at it once that save has ended.
+    struct BackgroundSave {
+        NoteSettings mine;
+        SettingsStored stored;
+    };
+    std::shared_ptr<BackgroundSave> m_background;
 };
