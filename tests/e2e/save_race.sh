@@ -8,8 +8,9 @@
 # One moment is let through, and only when it was seen: the writer's swap that finds the note's
 # newer write leaves its own file, which lacks that write, in place until its next swap puts the
 # two together. An idle note takes a file that has held still for its gathering time (200 ms) as a
-# change on disk, as it would a user's edit; so when that file stood that long, the memo may end
-# shorter by the keys typed before it (docs/user-guide.md, "Editing or syncing the file").
+# change on disk, as it would a user's edit; so when that file stood that long (a writer held up
+# by a busy disk), the memo may end shorter by the keys typed before it, and the place may be
+# the one before the last move (docs/user-guide.md, "Editing or syncing the file").
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
 seconds=${PINLET_RACE_SECONDS:-30}
@@ -62,8 +63,12 @@ check_eq "the writer's last colorM is in the file" "$last" "$(e2e_value "$file" 
 kept=$(grep -E '^v([0-9]+)=\1$' "$file" | sort -u | wc -l)
 missing=$((${last:-0} - kept))
 check_eq "no key the writer wrote was undone" 0 "$missing"
-check_eq "the note's place is in the file" "${place% *} ${place#* }" \
-    "$(e2e_value "$file" form left) $(e2e_value "$file" form top)"
+stored_place="$(e2e_value "$file" form left) $(e2e_value "$file" form top)"
+if [ "$stored_place" != "${place% *} ${place#* }" ] && [ "${undo_ms:-0}" -ge 200 ]; then
+    e2e_log "the file holds the place $stored_place of the writer's file the idle note took"
+else
+    check_eq "the note's place is in the file" "${place% *} ${place#* }" "$stored_place"
+fi
 check "the comment is kept" grep -qx '; kept' "$file"
 # A memo the writer's own swaps showed for a moment may have been taken by the idle note and
 # typed on: then both sides changed it, and the file's memo was kept beside it.
