@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,16 +24,14 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// As editors and sync tools write it: a new file renamed over the old one.
+// As editors and sync tools write it: a new file renamed over the old one (QSaveFile replaces
+// an existing file on Windows too, where a plain rename does not).
 void replaceOnDisk(const QString &path, const QByteArray &content)
 {
-    const QString next = path + QStringLiteral(".other");
-    QFile f(next);
+    QSaveFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
-    f.close();
-    QVERIFY(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) ==
-            0);
+    QVERIFY2(f.commit(), qPrintable(f.errorString()));
 }
 
 std::optional<QString> stored(const QString &path, const char *section, const char *key)
