@@ -225,8 +225,11 @@ private slots:
         m_note.text = QStringLiteral("oldk"); // one key while the save runs
         m_keeper->noteMayHaveChanged();
         typed.release();
-        QTRY_COMPARE_WITH_TIMEOUT(stored(path(), "edit", "text"), std::optional<QString>("oldk"),
-                                  2000);
+        // Read between saves only: on Windows a reader's open file stops the save's rename (Qt
+        // opens files without FILE_SHARE_DELETE), and the save would rest and try again later.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_keeper->isSaving() &&
+                                     stored(path(), "edit", "text") == QStringLiteral("oldk"),
+                                 2000);
         QCOMPARE(m_note.text, QStringLiteral("oldk"));
         QCOMPARE(conflictCopies().size(), 1);
         QCOMPARE(readAll(m_dir->filePath(conflictCopies().first())),
