@@ -188,11 +188,12 @@ e2e_focus() {
 
 e2e_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
-# Waits for a message box of PID (title "Pinlet": the information box, or the "cannot read" or
-# "cannot write" box), closes it with OK (Return) and waits until that box is gone.
+# e2e_accept_message_box PID [SECONDS]: waits for a message box of PID (title "Pinlet": the
+# information box, or the "cannot read" or "cannot write" box), at most SECONDS (15), closes it
+# with OK (Return) and waits until that box is gone.
 e2e_accept_message_box() {
-    local pid=$1 box try
-    e2e_wait_for_first box 15 e2e_visible_window Pinlet "$pid" ||
+    local pid=$1 seconds=${2:-15} box try
+    e2e_wait_for_first box "$seconds" e2e_visible_window Pinlet "$pid" ||
         { e2e_log "no message box of $pid"; return 1; }
     # A busy window manager may hand the focus on late, or a key may meet the box before it
     # listens: OK is pressed again, at most three times, while the box is still there.

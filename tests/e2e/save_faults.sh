@@ -221,14 +221,16 @@ row_memo_over_limit() {
     silent_and_unchanged() { e2e_not e2e_prints box_of "$pid" && [ "$(stat -c %s "$dir/Pinlet.ini")" = "$size" ]; }
     check "memo over the limit: the autosave writes nothing and says nothing" e2e_holds 4 silent_and_unchanged
     e2e_close_window "$note"
-    check "memo over the limit: the close says so" e2e_accept_message_box "$pid"
+    # The close waits for a save of the 36 MB memo that may be running, and makes its own: in
+    # the debug and sanitizer builds, beside other tests, each of them takes many seconds.
+    check "memo over the limit: the close says so" e2e_accept_message_box "$pid" 90
     check "memo over the limit: the note stays with the memo in it" alive_and_shown
     check_eq "memo over the limit: the file is as it was" "$size" "$(stat -c %s "$dir/Pinlet.ini")"
     # Shortened again (the paste undone): nothing left to write, and the close ends the note.
     e2e_focus "$note"
     xdotool key ctrl+z
     e2e_close_window "$note"
-    e2e_wait_for 15 e2e_exited "$pid"
+    e2e_wait_for 90 e2e_exited "$pid"
     check "memo over the limit: once shortened, the close ends the note" e2e_exited "$pid"
 }
 
