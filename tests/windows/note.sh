@@ -46,7 +46,11 @@ said_by_note() {
     for log in stdout stderr; do
         [ -s "$E2E_DIR/$log.log" ] && e2e_log "the note's $log: $(cat "$E2E_DIR/$log.log")"
     done
-    if e2e_exited "$E2E_PID"; then e2e_log "the note has ended"; else e2e_log "the note still runs"; fi
+    if e2e_exited "$E2E_PID"; then
+        e2e_log "the note has ended"
+    else
+        e2e_log "the note still runs"
+    fi
 }
 # run ARGS...: a start with a command line, waited for; sets RC.
 run() {
@@ -94,7 +98,8 @@ press() {
 
 start
 pid=$E2E_PID
-check "the information box comes and is answered" e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
+check "the information box comes and is answered" \
+    e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
 check "the note has its window" e2e_wait_for_first note 15 note_window "$pid"
 [ -n "$note" ] || { e2e_log "no note window"; e2e_finish; exit 1; }
 check "the note is shown" viewable "$note"
@@ -134,8 +139,8 @@ check "the memo is still in Pinlet.ini" memo_is "memo from wine"
 # Ctrl+Alt+X saves what was typed just before.
 start
 pid=$E2E_PID
-check "the note starts again, with its information box" e2e_accept_information_box "$pid" "$box_seconds" ||
-    said_by_note
+check "the note starts again, with its information box" \
+    e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
 check "the note has its window" e2e_wait_for_first note 20 note_window "$pid"
 check "the note is shown" e2e_wait_for 10 viewable "$note"
 check "the note takes the keys, with the memo read again" note_ready "$note" "memo from wine"
@@ -149,7 +154,8 @@ printf '%s\r\n' '[form]' 'top=200' 'left=300' 'width=250' '[edit]' 'text=会議�
     'colorM=-16777216' 'height=15' | iconv -t CP932 >"$ini"
 start
 pid=$E2E_PID
-check "the note starts with the Shift-JIS file" e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
+check "the note starts with the Shift-JIS file" \
+    e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
 check "the note has its window" e2e_wait_for_first note 20 note_window "$pid"
 check "the note is shown" e2e_wait_for 10 viewable "$note"
 check "the memo is read from Shift-JIS" note_ready "$note" "会議は月曜"
