@@ -48,7 +48,7 @@ memo_is() { [ -f "$settings" ] && [ "$(e2e_value <(tr -d '\r' <"$settings") edit
 (cd / && exec wine "$installed/Pinlet.exe" >/dev/null 2>&1) &
 pid=$!
 E2E_PIDS="$pid"
-check "the installed note shows its information box" e2e_accept_information_box "$pid"
+check "the installed note shows its information box" e2e_accept_information_box "$pid" 60
 check "the installed note has its window" e2e_wait_for_first note 15 \
     bash -c 'xdotool search --all --pid "$1" --name "^Form1$" 2>/dev/null | head -1' _ "$pid"
 check "the note is shown" e2e_wait_for 10 e2e_is_viewable "$note"

@@ -40,12 +40,27 @@ start() {
     E2E_PID=$!
     E2E_PIDS="${E2E_PIDS:-} $E2E_PID"
 }
+# What a note that did not start said, and whether it still runs.
+said_by_note() {
+    local log
+    for log in stdout stderr; do
+        [ -s "$E2E_DIR/$log.log" ] && e2e_log "the note's $log: $(cat "$E2E_DIR/$log.log")"
+    done
+    if e2e_exited "$E2E_PID"; then
+        e2e_log "the note has ended"
+    else
+        e2e_log "the note still runs"
+    fi
+}
 # run ARGS...: a start with a command line, waited for; sets RC.
 run() {
     (cd / && timeout 60 wine "$folder/Pinlet.exe" "$@" >/dev/null 2>&1)
     RC=$?
 }
 note_window() { e2e_windows Form1 "$1" | head -1; }
+# How long a start may take to show its information box: a program started under wine loads its
+# DLLs through wine, which takes seconds beside the Linux tiers (the wait ends when the box comes).
+box_seconds=60
 viewable() { e2e_is_viewable "$1"; }
 hidden() { ! e2e_is_viewable "$1"; }
 # The memo in Pinlet.ini, whatever its line ends.
@@ -83,7 +98,8 @@ press() {
 
 start
 pid=$E2E_PID
-check "the information box comes and is answered" e2e_accept_information_box "$pid"
+check "the information box comes and is answered" \
+    e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
 check "the note has its window" e2e_wait_for_first note 15 note_window "$pid"
 [ -n "$note" ] || { e2e_log "no note window"; e2e_finish; exit 1; }
 check "the note is shown" viewable "$note"
@@ -123,7 +139,8 @@ check "the memo is still in Pinlet.ini" memo_is "memo from wine"
 # Ctrl+Alt+X saves what was typed just before.
 start
 pid=$E2E_PID
-check "the note starts again, with its information box" e2e_accept_information_box "$pid"
+check "the note starts again, with its information box" \
+    e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
 check "the note has its window" e2e_wait_for_first note 20 note_window "$pid"
 check "the note is shown" e2e_wait_for 10 viewable "$note"
 check "the note takes the keys, with the memo read again" note_ready "$note" "memo from wine"
@@ -137,7 +154,8 @@ printf '%s\r\n' '[form]' 'top=200' 'left=300' 'width=250' '[edit]' 'text=会議�
     'colorM=-16777216' 'height=15' | iconv -t CP932 >"$ini"
 start
 pid=$E2E_PID
-check "the note starts with the Shift-JIS file" e2e_accept_information_box "$pid"
+check "the note starts with the Shift-JIS file" \
+    e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
 check "the note has its window" e2e_wait_for_first note 20 note_window "$pid"
 check "the note is shown" e2e_wait_for 10 viewable "$note"
 check "the memo is read from Shift-JIS" note_ready "$note" "会議は月曜"
