@@ -6,29 +6,11 @@
 # note through its named pipe with their exit codes; Ctrl+Alt+1 while the note has the focus;
 # Ctrl+Alt+X closing it with a save; a Shift-JIS Pinlet.ini with CR LF, as the Windows profile
 # functions write it on a Japanese system, read and kept.
-# Run by scripts/test-windows.sh after scripts/package-windows.sh (PINLET_WINDOWS_BUILD names the
-# build folder, default build-windows); wine, its X server and window manager come from there,
-# or from tests/windows/wine.sh when run alone.
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${PINLET_WINDOWS_BUILD:-$here/../../build-windows}")
-zip=$(find "$build/package" -maxdepth 1 -name 'Pinlet-*-windows-x64.zip' 2>/dev/null | head -1)
-[ -n "$zip" ] || { echo "no portable zip in $build/package: run scripts/package-windows.sh" >&2; exit 1; }
-export PINLET_BINARY="$zip"
-# shellcheck source=tests/e2e/lib.sh
-source "$here/../e2e/lib.sh"
-# shellcheck source=tests/windows/wine.sh
-source "$here/wine.sh"
-if [ -z "${WINEPREFIX:-}" ]; then
-    wine_setup "$build" || exit 1
-fi
-E2E_DIR=$(mktemp -d /tmp/pinlet-wine-e2e.XXXXXX)
-cleanup() {
-    local pid
-    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null; done
-    rm -rf "$E2E_DIR"
-    [ -z "${WINE_DIR:-}" ] || wine_teardown
-}
-trap cleanup EXIT
+# Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
+artifact='Pinlet-*-windows-x64.zip' what="portable zip"
+# shellcheck source=tests/windows/e2e_begin.sh
+source "$(dirname "$0")/e2e_begin.sh"
+zip=$PINLET_BINARY
 
 (cd "$E2E_DIR" && cmake -E tar xf "$zip") || exit 1
 folder=$(find "$E2E_DIR" -maxdepth 1 -type d -name 'Pinlet-*-windows-x64')
