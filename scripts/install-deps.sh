@@ -25,6 +25,7 @@ if [ "${1:-}" = "--test" ]; then
         # (xhost, which lets the test's user into the X server, comes with x11-xserver-utils).
         lintian appstream desktop-file-utils
         clang clang-format libclang-rt-14-dev # the sanitizer build, formatting check, fuzzers
+        lld # links the fifty test programs of each build in a third of the default linker's time
         shellcheck                            # the check of the shell scripts
         python3 # the checks of the links in README.md and docs/ and of the translations
         xvfb openbox xdotool x11-utils wmctrl xclip # X server, window manager, input, clipboard

@@ -3,7 +3,7 @@
 # Installs what is missing, builds and runs every test: the formatting check, the unit, widget
 # and end-to-end tiers (warnings are errors), then all of them but the soak again under
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, with the fuzzers; beside them
-# the Windows program and its tests cross-built with MinGW-w64.
+# the Windows program cross-built with MinGW-w64 and tested under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -18,24 +18,25 @@ echo "== links in README.md and docs/, licence lines of the sources"
 python3 scripts/check-links.py
 scripts/check-spdx.sh
 
-# The Windows program is cross-built beside the Linux tiers (every source and test must compile
-# and link for Windows); its result is checked at the end. Its tests under wine
-# (scripts/test-windows.sh) are run by hand until the failures the developer guide lists under
-# "Building for Windows" are mended: a tier that fails on every run would hide new failures.
-echo "== Windows: cross build (in the background, build-windows/build.log)"
+# The Windows program is cross-built and tested under wine beside the Linux tiers
+# (scripts/test-windows.sh: the unit and widget tests, the portable zip end to end, the
+# installer); its result is checked at the end. The build yields to the Linux tiers (nice), as it
+# takes the most processor time; the run under wine mostly waits for wine.
+echo "== Windows: cross build and tests under wine (in the background, build-windows/test.log)"
 mkdir -p build-windows
-# A session of its own, so that the whole build can be ended at once.
-setsid scripts/build-windows.sh >build-windows/build.log 2>&1 &
+# A session of its own, so that the whole run can be ended at once.
+setsid bash -c 'nice -n 10 scripts/build-windows.sh && scripts/test-windows.sh' \
+    >build-windows/test.log 2>&1 &
 windows_pid=$!
 windows_result() {
     local status=0
     wait "$windows_pid" || status=$?
-    echo "== Windows: cross build"
+    echo "== Windows: cross build and tests under wine"
     if [ "$status" -ne 0 ]; then
-        tail -n 100 build-windows/build.log
-        echo "Windows build failed (build-windows/build.log)"
+        tail -n 100 build-windows/test.log
+        echo "Windows build or tests failed (build-windows/test.log)"
     else
-        echo "windows: Pinlet.exe and its tests built"
+        grep '^windows:' build-windows/test.log
     fi
     return "$status"
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,16 +24,14 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// As editors and sync tools write it: a new file renamed over the old one.
+// As editors and sync tools write it: a new file renamed over the old one (QSaveFile replaces
+// an existing file on Windows too, where a plain rename does not).
 void replaceOnDisk(const QString &path, const QByteArray &content)
 {
-    const QString next = path + QStringLiteral(".other");
-    QFile f(next);
+    QSaveFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
-    f.close();
-    QVERIFY(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) ==
-            0);
+    QVERIFY2(f.commit(), qPrintable(f.errorString()));
 }
 
 std::optional<QString> stored(const QString &path, const char *section, const char *key)
@@ -287,8 +286,11 @@ private slots:
         m_note.text = QStringLiteral("oldk"); // one key while the save runs
         m_keeper->noteMayHaveChanged();
         typed.release();
-        QTRY_COMPARE_WITH_TIMEOUT(stored(path(), "edit", "text"), std::optional<QString>("oldk"),
-                                  2000);
+        // Read between saves only: on Windows a reader's open file stops the save's rename (Qt
+        // opens files without FILE_SHARE_DELETE), and the save would rest and try again later.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_keeper->isSaving() &&
+                                     stored(path(), "edit", "text") == QStringLiteral("oldk"),
+                                 2000);
         QCOMPARE(m_note.text, QStringLiteral("oldk"));
         QCOMPARE(conflictCopies().size(), 1);
         QCOMPARE(readAll(m_dir->filePath(conflictCopies().first())),

@@ -2,10 +2,13 @@
 // Where the settings file lies: beside the program in a portable folder, in the user's
 // configuration folder for an installed program.
 #include "platform/ChannelPlace.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SettingsLocation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,6 +151,21 @@ private slots:
         QString error;
         QVERIFY(!makeSettingsFolder(m_root->filePath("config/Pinlet/sub/Pinlet.ini"), &error));
         QCOMPARE(error, m_root->filePath("config/Pinlet/sub"));
+    }
+
+    // The note's start asks for the program's folder before the application exists: it is the
+    // executable's own folder then too, or a portable note would keep its memo elsewhere.
+    void programFolderBeforeTheApplication()
+    {
+        QVERIFY(!QCoreApplication::instance());
+        const ProgramFolder folder = programFolder();
+        QVERIFY2(QDir::isAbsolutePath(folder.path), qPrintable(folder.path));
+#ifdef Q_OS_WIN
+        const QString executable = QStringLiteral("tst_SettingsLocation.exe");
+#else
+        const QString executable = QStringLiteral("tst_SettingsLocation");
+#endif
+        QVERIFY2(QFileInfo::exists(folder.path + u'/' + executable), qPrintable(folder.path));
     }
 
 private:

@@ -149,14 +149,10 @@ class ShownNoteTest : public QObject
 {
     Q_OBJECT
 protected:
-    void openNote()
-    {
-        m_windows = std::make_unique<PinletWindows>();
-        QVERIFY(m_windows->showFirstTime());
-    }
+    void openNote();
     std::unique_ptr<PinletWindows> m_windows;
 
 private slots:
-    void init() { openNote(); }
-    void cleanup() { m_windows.reset(); }
+    void init();
+    void cleanup();
 };

@@ -4,28 +4,11 @@
 # Start-menu entry and its uninstaller in Windows' list of programs, no start at log-in unless
 # chosen; the installed program started, its memo saved in %APPDATA%\Pinlet\Pinlet.ini (never in
 # Program Files); the uninstaller run, which takes the program away and leaves the user's settings.
-# Run by scripts/test-windows.sh after scripts/package-windows.sh (PINLET_WINDOWS_BUILD names the
-# build folder); wine comes from there, or from tests/windows/wine.sh when run alone.
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${PINLET_WINDOWS_BUILD:-$here/../../build-windows}")
-setup=$(find "$build/package" -maxdepth 1 -name 'Pinlet-*-windows-x64-setup.exe' 2>/dev/null | head -1)
-[ -n "$setup" ] || { echo "no installer in $build/package: run scripts/package-windows.sh" >&2; exit 1; }
-export PINLET_BINARY="$setup"
-# shellcheck source=tests/e2e/lib.sh
-source "$here/../e2e/lib.sh"
-# shellcheck source=tests/windows/wine.sh
-source "$here/wine.sh"
-if [ -z "${WINEPREFIX:-}" ]; then
-    wine_setup "$build" || exit 1
-fi
-E2E_DIR=$(mktemp -d /tmp/pinlet-wine-installer.XXXXXX)
-cleanup() {
-    local pid
-    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null; done
-    rm -rf "$E2E_DIR"
-    [ -z "${WINE_DIR:-}" ] || wine_teardown
-}
-trap cleanup EXIT
+# Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
+artifact='Pinlet-*-windows-x64-setup.exe' what="installer"
+# shellcheck source=tests/windows/e2e_begin.sh
+source "$(dirname "$0")/e2e_begin.sh"
+setup=$PINLET_BINARY
 
 drive_c="$WINEPREFIX/drive_c"
 installed="$drive_c/Program Files/Pinlet"
@@ -48,7 +31,7 @@ memo_is() { [ -f "$settings" ] && [ "$(e2e_value <(tr -d '\r' <"$settings") edit
 (cd / && exec wine "$installed/Pinlet.exe" >/dev/null 2>&1) &
 pid=$!
 E2E_PIDS="$pid"
-check "the installed note shows its information box" e2e_accept_information_box "$pid"
+check "the installed note shows its information box" e2e_accept_information_box "$pid" 60
 check "the installed note has its window" e2e_wait_for_first note 15 \
     bash -c 'xdotool search --all --pid "$1" --name "^Form1$" 2>/dev/null | head -1' _ "$pid"
 check "the note is shown" e2e_wait_for 10 e2e_is_viewable "$note"

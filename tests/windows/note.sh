@@ -6,29 +6,11 @@
 # note through its named pipe with their exit codes; Ctrl+Alt+1 while the note has the focus;
 # Ctrl+Alt+X closing it with a save; a Shift-JIS Pinlet.ini with CR LF, as the Windows profile
 # functions write it on a Japanese system, read and kept.
-# Run by scripts/test-windows.sh after scripts/package-windows.sh (PINLET_WINDOWS_BUILD names the
-# build folder, default build-windows); wine, its X server and window manager come from there,
-# or from tests/windows/wine.sh when run alone.
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${PINLET_WINDOWS_BUILD:-$here/../../build-windows}")
-zip=$(find "$build/package" -maxdepth 1 -name 'Pinlet-*-windows-x64.zip' 2>/dev/null | head -1)
-[ -n "$zip" ] || { echo "no portable zip in $build/package: run scripts/package-windows.sh" >&2; exit 1; }
-export PINLET_BINARY="$zip"
-# shellcheck source=tests/e2e/lib.sh
-source "$here/../e2e/lib.sh"
-# shellcheck source=tests/windows/wine.sh
-source "$here/wine.sh"
-if [ -z "${WINEPREFIX:-}" ]; then
-    wine_setup "$build" || exit 1
-fi
-E2E_DIR=$(mktemp -d /tmp/pinlet-wine-e2e.XXXXXX)
-cleanup() {
-    local pid
-    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null; done
-    rm -rf "$E2E_DIR"
-    [ -z "${WINE_DIR:-}" ] || wine_teardown
-}
-trap cleanup EXIT
+# Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
+artifact='Pinlet-*-windows-x64.zip' what="portable zip"
+# shellcheck source=tests/windows/e2e_begin.sh
+source "$(dirname "$0")/e2e_begin.sh"
+zip=$PINLET_BINARY
 
 (cd "$E2E_DIR" && cmake -E tar xf "$zip") || exit 1
 folder=$(find "$E2E_DIR" -maxdepth 1 -type d -name 'Pinlet-*-windows-x64')
@@ -40,12 +22,27 @@ start() {
     E2E_PID=$!
     E2E_PIDS="${E2E_PIDS:-} $E2E_PID"
 }
+# What a note that did not start said, and whether it still runs.
+said_by_note() {
+    local log
+    for log in stdout stderr; do
+        [ -s "$E2E_DIR/$log.log" ] && e2e_log "the note's $log: $(cat "$E2E_DIR/$log.log")"
+    done
+    if e2e_exited "$E2E_PID"; then
+        e2e_log "the note has ended"
+    else
+        e2e_log "the note still runs"
+    fi
+}
 # run ARGS...: a start with a command line, waited for; sets RC.
 run() {
     (cd / && timeout 60 wine "$folder/Pinlet.exe" "$@" >/dev/null 2>&1)
     RC=$?
 }
 note_window() { e2e_windows Form1 "$1" | head -1; }
+# How long a start may take to show its information box: a program started under wine loads its
+# DLLs through wine, which takes seconds beside the Linux tiers (the wait ends when the box comes).
+box_seconds=60
 viewable() { e2e_is_viewable "$1"; }
 hidden() { ! e2e_is_viewable "$1"; }
 # The memo in Pinlet.ini, whatever its line ends.
@@ -83,7 +80,8 @@ press() {
 
 start
 pid=$E2E_PID
-check "the information box comes and is answered" e2e_accept_information_box "$pid"
+check "the information box comes and is answered" \
+    e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
 check "the note has its window" e2e_wait_for_first note 15 note_window "$pid"
 [ -n "$note" ] || { e2e_log "no note window"; e2e_finish; exit 1; }
 check "the note is shown" viewable "$note"
@@ -123,7 +121,8 @@ check "the memo is still in Pinlet.ini" memo_is "memo from wine"
 # Ctrl+Alt+X saves what was typed just before.
 start
 pid=$E2E_PID
-check "the note starts again, with its information box" e2e_accept_information_box "$pid"
+check "the note starts again, with its information box" \
+    e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
 check "the note has its window" e2e_wait_for_first note 20 note_window "$pid"
 check "the note is shown" e2e_wait_for 10 viewable "$note"
 check "the note takes the keys, with the memo read again" note_ready "$note" "memo from wine"
@@ -137,7 +136,8 @@ printf '%s\r\n' '[form]' 'top=200' 'left=300' 'width=250' '[edit]' 'text=会議�
     'colorM=-16777216' 'height=15' | iconv -t CP932 >"$ini"
 start
 pid=$E2E_PID
-check "the note starts with the Shift-JIS file" e2e_accept_information_box "$pid"
+check "the note starts with the Shift-JIS file" \
+    e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
 check "the note has its window" e2e_wait_for_first note 20 note_window "$pid"
 check "the note is shown" e2e_wait_for 10 viewable "$note"
 check "the memo is read from Shift-JIS" note_ready "$note" "会議は月曜"

@@ -42,16 +42,25 @@ wine_pass_qt_variables() {
 wine_prefix_ready() { [ "$(cat "$WINEPREFIX/pinlet-wine-version" 2>/dev/null)" = "$(wine --version)" ]; }
 
 wine_setup() {
-    local build qt dll_dirs=() dll
+    local build qt dll
     build=$(realpath "$1")
     qt=$(wine_qt_folder "$build")
     export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEARCH=win64
     # No Mono or Gecko: nothing here needs .NET or a browser, and asking to download them would
     # hold wineboot up.
     export WINEDLLOVERRIDES="mscoree,mshtml="
-    while read -r dll; do dll_dirs+=("$(wine_path "$(dirname "$dll")")"); done < <(wine_runtime_dlls)
-    WINEPATH="$(wine_path "$qt/bin");$(printf '%s;' "${dll_dirs[@]}")"
-    export WINEPATH="${WINEPATH%;}"
+    # Debian's MinGW runtime keeps its debugging sections (libstdc++-6.dll is 23 MB): wine takes
+    # about half a second more to load it than a copy without them, at every start of a program
+    # (hundreds in a run). The tests load a stripped copy, made again when the runtime changes.
+    local runtime="$build/wine-runtime"
+    mkdir -p "$runtime"
+    while read -r dll; do
+        [ "$runtime/$(basename "$dll")" -nt "$dll" ] ||
+            x86_64-w64-mingw32-strip --strip-debug -o "$runtime/$(basename "$dll")" "$dll" ||
+            return 1
+    done < <(wine_runtime_dlls)
+    WINEPATH="$(wine_path "$qt/bin");$(wine_path "$runtime")"
+    export WINEPATH
 
     WINE_DIR=$(mktemp -d /tmp/pinlet-wine.XXXXXX)
     mkfifo "$WINE_DIR/displayfd"

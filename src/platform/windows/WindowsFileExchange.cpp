@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Part of core (see FileExchange.h): ReplaceFileW moves the file it replaces to a backup name,
-// which is what the note reads back and merges in.
+// Part of core (see FileExchange.h): the new file takes the old one's name in one rename that
+// replaces it, so that the name always holds a whole file, even for a process killed in between;
+// the old file is kept by a second name (a hard link) made just before, which is what the note
+// reads back and merges in. ReplaceFileW is no such rename: it moves the old file to its backup
+// name first and the new one into place after, and a kill between the two left no file at all.
 #include "core/FileExchange.h"
 
 #include <QDir>
@@ -28,20 +31,33 @@ FileExchanged exchangeFile(const QString &from, const QString &to)
     const QString kept = from + QStringLiteral(".replaced");
     for (int round = 0; round < 2; ++round) {
         QFile::remove(kept);
-        if (ReplaceFileW(native(to).c_str(), native(from).c_str(), native(kept).c_str(),
-                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-            // What stood at `to` is at `kept`; the caller reads it at `from`.
-            if (MoveFileExW(native(kept).c_str(), native(from).c_str(), 0))
-                return {FileExchanged::Outcome::Exchanged, {}};
-            return {FileExchanged::Outcome::Replaced, {}};
+        if (!CreateHardLinkW(native(kept).c_str(), native(to).c_str(), nullptr)) {
+            const DWORD linkError = GetLastError();
+            if (linkError == ERROR_FILE_NOT_FOUND) {
+                // Nothing at `to`: moved there unless a file appeared meanwhile, then again.
+                if (MoveFileExW(native(from).c_str(), native(to).c_str(), MOVEFILE_WRITE_THROUGH))
+                    return {FileExchanged::Outcome::Created, {}};
+                if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
+                    return {FileExchanged::Outcome::Failed, lastErrorText()};
+                continue;
+            }
+            // A file system without hard links (FAT on a stick): the old file goes unseen.
+            if (MoveFileExW(native(from).c_str(), native(to).c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return {FileExchanged::Outcome::Replaced, {}};
+            return {FileExchanged::Outcome::Failed, lastErrorText()};
         }
-        if (GetLastError() != ERROR_FILE_NOT_FOUND)
-            return {FileExchanged::Outcome::Failed, lastErrorText()};
-        // Nothing at `to`: moved there unless a file appeared meanwhile, then swapped again.
-        if (MoveFileExW(native(from).c_str(), native(to).c_str(), MOVEFILE_WRITE_THROUGH))
-            return {FileExchanged::Outcome::Created, {}};
-        if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
-            return {FileExchanged::Outcome::Failed, lastErrorText()};
+        if (!MoveFileExW(native(from).c_str(), native(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            FileExchanged failed{FileExchanged::Outcome::Failed, lastErrorText()};
+            DeleteFileW(native(kept).c_str());
+            return failed;
+        }
+        // `from` is free now: the old file takes that name, where the caller reads it.
+        if (MoveFileExW(native(kept).c_str(), native(from).c_str(), 0))
+            return {FileExchanged::Outcome::Exchanged, {}};
+        DeleteFileW(native(kept).c_str());
+        return {FileExchanged::Outcome::Replaced, {}};
     }
     return {FileExchanged::Outcome::Failed, QStringLiteral("the file kept changing")};
 }
