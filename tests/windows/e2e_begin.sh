@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: MIT
 # The start the end-to-end runs under wine share, sourced by them: finds what they run in the
 # build folder, brings in tests/e2e/lib.sh and wine, and gives the run a folder of its own that is
-# removed at the end with whatever it started. The caller sets, before sourcing:
-#   artifact  the file name pattern of what it runs in $build/package ('Pinlet-*-windows-x64.zip')
-#   what      what that is, for the message when it is missing ("portable zip")
-# and gets: here, build, the artifact's path in PINLET_BINARY, E2E_DIR.
+# removed at the end with whatever it started.
+#   source e2e_begin.sh PATTERN WHAT
+# PATTERN: the file name of what the run needs in $build/package ('Pinlet-*-windows-x64.zip');
+# WHAT: what that is, for the message when it is missing ("portable zip"). The caller gets here,
+# build, that file's path in PINLET_BINARY, and E2E_DIR.
 # PINLET_WINDOWS_BUILD names the build folder (default build-windows); wine, its X server and
 # window manager come from scripts/test-windows.sh, or from tests/windows/wine.sh when run alone.
 # shellcheck shell=bash
+artifact=$1 what=$2
 here=$(cd "$(dirname "${BASH_SOURCE[1]}")" && pwd)
 build=$(realpath "${PINLET_WINDOWS_BUILD:-$here/../../build-windows}")
 PINLET_BINARY=$(find "$build/package" -maxdepth 1 -name "$artifact" 2>/dev/null | head -1)

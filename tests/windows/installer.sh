@@ -5,9 +5,8 @@
 # chosen; the installed program started, its memo saved in %APPDATA%\Pinlet\Pinlet.ini (never in
 # Program Files); the uninstaller run, which takes the program away and leaves the user's settings.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
-artifact='Pinlet-*-windows-x64-setup.exe' what="installer"
 # shellcheck source=tests/windows/e2e_begin.sh
-source "$(dirname "$0")/e2e_begin.sh"
+source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64-setup.exe' "installer"
 setup=$PINLET_BINARY
 
 drive_c="$WINEPREFIX/drive_c"

@@ -7,9 +7,8 @@
 # Ctrl+Alt+X closing it with a save; a Shift-JIS Pinlet.ini with CR LF, as the Windows profile
 # functions write it on a Japanese system, read and kept.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
-artifact='Pinlet-*-windows-x64.zip' what="portable zip"
 # shellcheck source=tests/windows/e2e_begin.sh
-source "$(dirname "$0")/e2e_begin.sh"
+source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64.zip' "portable zip"
 zip=$PINLET_BINARY
 
 (cd "$E2E_DIR" && cmake -E tar xf "$zip") || exit 1
