@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds and runs every test: the formatting check, the unit, widget
-# and end-to-end tiers (warnings are errors), then all of them but the soak again under
-# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, with the fuzzers; beside them
+# and end-to-end tiers (warnings are errors), then again under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer, with the fuzzers (the few end-to-end scripts left
+# out there say why in tests/e2e/CMakeLists.txt); beside them
 # the Windows program cross-built with MinGW-w64 and tested under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,11 @@ scripts/check-spdx.sh
 echo "== Windows: cross build and tests under wine (in the background, build-windows/test.log)"
 mkdir -p build-windows
 # A session of its own, so that the whole run can be ended at once.
-setsid bash -c 'nice -n 10 scripts/build-windows.sh && scripts/test-windows.sh' \
+# Where the kernel groups processes by session (autogroup), a nice value only orders the
+# processes of one session, and the new session would share the processors equally with the
+# Linux build: the session as a whole yields, as the nice value means it to.
+setsid bash -c '{ echo 10 >/proc/self/autogroup; } 2>/dev/null
+    nice -n 10 scripts/build-windows.sh && scripts/test-windows.sh' \
     >build-windows/test.log 2>&1 &
 windows_pid=$!
 windows_result() {
