@@ -130,6 +130,13 @@ press ctrl+alt+x 350
 check "Ctrl+Alt+X closes the note" e2e_wait_for 20 e2e_exited "$pid"
 check "and saved the memo" memo_is "memo from wine and more"
 
+# Wine keeps the key state its own windows last reported: the note that took Ctrl+Alt+X is gone
+# before the keys' release reached it, and the next note would find Ctrl+Alt+X still held and
+# close at once (on Windows the key state is the keyboard's). A new wineserver starts clean.
+wineserver -k 2>/dev/null
+wineserver -w
+wineserver -p
+
 # A settings file as the Windows profile functions write it on a Japanese system.
 printf '%s\r\n' '[form]' 'top=200' 'left=300' 'width=250' '[edit]' 'text=会議は月曜' 'colorF=-256' \
     'colorM=-16777216' 'height=15' | iconv -t CP932 >"$ini"
