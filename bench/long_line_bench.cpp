@@ -2,6 +2,7 @@
 // The note's edit with a pasted line of 10 MB: how long setting the text, painting and a series
 // of ordinary keys take. Prints the median and the worst, in milliseconds, of each key's handling
 // together with the paint that follows it, and the same for a plain QLineEdit for comparison.
+#include "TenMegabyteLine.h"
 #include "noteedit/NoteEdit.h"
 
 #include <QApplication>
@@ -75,27 +76,15 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const bool withLineEdit = argc > 1 && std::strcmp(argv[1], "--with-qlineedit") == 0;
-    // Ten megabytes of ordinary words, as a log or a document pasted by mistake.
-    QString line;
-    const QString words = QStringLiteral("the quick brown fox 文字テスト jumps over the lazy dog ");
-    while (line.size() < 10'000'000 / 2) // UTF-16: two bytes a character
-        line += words;
-    line.truncate(10'000'000 / 2);
-
-    QFont font(QStringLiteral("BIZ UDPGothic"));
-    font.setPixelSize(15);
-
+    const QString line = tenMegabyteLine();
     NoteEdit note;
-    note.setFont(font);
-    note.resize(200, 25);
-    note.show();
-    note.setFocus();
+    showAsTheNote(note);
     measure("note", note, line);
 
     if (withLineEdit) { // seconds a key: only on request
         QLineEdit lineEdit;
         lineEdit.setMaxLength(std::numeric_limits<int>::max());
-        lineEdit.setFont(font);
+        lineEdit.setFont(note.font());
         lineEdit.resize(200, 25);
         lineEdit.show();
         measure("qlineedit", lineEdit, line);

@@ -5,6 +5,7 @@
 // millisecond that fired late): a key pressed then waited that long. Prints the worst of both
 // while a save ran and while none did, and how many saves were made. Goal: no key slower than a
 // frame (16 ms) while a save runs.
+#include "TenMegabyteLine.h"
 #include "core/SettingsKeeper.h"
 #include "noteedit/NoteEdit.h"
 
@@ -45,19 +46,9 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
 
-    QString memo;
-    const QString words = QStringLiteral("the quick brown fox 文字テスト jumps over the lazy dog ");
-    while (memo.size() < 10'000'000 / 2) // UTF-16: two bytes a character
-        memo += words;
-    memo.truncate(10'000'000 / 2);
-
-    QFont font(QStringLiteral("BIZ UDPGothic"));
-    font.setPixelSize(15);
+    const QString memo = tenMegabyteLine();
     NoteEdit note;
-    note.setFont(font);
-    note.resize(200, 25);
-    note.show();
-    note.setFocus();
+    showAsTheNote(note);
     note.setText(memo);
     QImage image(note.size(), QImage::Format_ARGB32_Premultiplied);
 
