@@ -106,16 +106,28 @@ QString maxSizeText()
     return QStringLiteral("%1 MiB").arg(kMaxBytes / (1024 * 1024));
 }
 
+namespace
+{
+
+// Which file stands at `path`, whatever name it had: a rename keeps it (a rename changes the
+// metadata's time, which stamp() also holds).
+QString identity(const QFileInfo &info)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(inodeOf(info.filePath()));
+}
+
+} // namespace
+
 QString stamp(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
         return QString();
-    return QStringLiteral("%1 %2 %3 %4")
-        .arg(info.size())
-        .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(info.metadataChangeTime().toMSecsSinceEpoch())
-        .arg(inodeOf(path));
+    return identity(info) +
+           QStringLiteral(" %1").arg(info.metadataChangeTime().toMSecsSinceEpoch());
 }
 
 QString linkTarget(const QString &path)
@@ -208,11 +220,34 @@ Saved save(const QString &path, const IniDocument &document, const DeviceFilter 
 
 Saved saveBytes(const QString &path, const QByteArray &bytes, const DeviceFilter &filter)
 {
-    return replace(path, bytes, filter).saved;
+    ReplaceHooks hooks;
+    hooks.filter = filter;
+    return replace(path, bytes, hooks).saved;
 }
 
-Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter,
-                 const std::function<void()> &beforeReplace,
+namespace
+{
+
+// Swaps what a rename handed back (at `handedBack`) into the place of the new file again, but
+// only while the new file (`newFile`, its identity) still stands there: a program that wrote on
+// top of it meanwhile, having read it, would lose that write to the put-back. Its write is newer
+// than both and stays. The look and the swap are two steps, so what the swap takes out is looked
+// at too, and swapped back in when it is not the new file after all.
+bool putBack(const QString &target, const QString &handedBack, const QString &newFile)
+{
+    if (identity(QFileInfo(target)) != newFile)
+        return false;
+    if (exchangeFile(handedBack, target).outcome != FileExchanged::Outcome::Exchanged)
+        return false;
+    if (identity(QFileInfo(handedBack)) == newFile)
+        return true;
+    exchangeFile(handedBack, target);
+    return false;
+}
+
+} // namespace
+
+Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks,
                  const std::optional<QString> &expectedStamp, const QByteArray *putBackUnless)
 {
     Replaced result;
@@ -247,7 +282,7 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
         // be written: the only save possible is into the file itself. It is not atomic, but
         // refusing it would leave the note no way to close without losing what it holds.
         if (targetInfo.exists() && !QFileInfo(targetInfo.absolutePath()).isWritable()) {
-            result.saved = writeInPlace(target, bytes, filter);
+            result.saved = writeInPlace(target, bytes, hooks.filter);
             return result;
         }
         result.saved = failed(SaveError::CannotCreate, path, file.errorString());
@@ -257,7 +292,7 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
     // own mode.
     file.setPermissions(targetInfo.exists() ? targetInfo.permissions()
                                             : QFile::ReadOwner | QFile::WriteOwner);
-    const std::unique_ptr<QIODevice> filtered = filter ? filter(&file) : nullptr;
+    const std::unique_ptr<QIODevice> filtered = hooks.filter ? hooks.filter(&file) : nullptr;
     QIODevice &device = filtered ? *filtered : file;
     // Writes are buffered: a full disk, a quota or a file-size limit shows only at the flush, and
     // a rename after an unseen failure would put an empty file in the old one's place.
@@ -272,14 +307,15 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
     }
     const QString written = file.fileName();
     file.close();
+    const QString newFile = identity(QFileInfo(written));
     // The write and the flush take a while on a large file: whatever landed meanwhile is read and
     // merged rather than swapped out.
     if (expectedStamp && stamp(target) != *expectedStamp) {
         result.changedMeanwhile = true;
         return result;
     }
-    if (beforeReplace)
-        beforeReplace();
+    if (hooks.beforeReplace)
+        hooks.beforeReplace();
     // Not swapped straight back when a write landed after the look: a program that read the
     // note's file in that moment would base its own on it. What is handed back is merged in.
     const FileExchanged exchanged = exchangeFile(written, target);
@@ -293,6 +329,8 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
     case FileExchanged::Outcome::Replaced:
         break;
     case FileExchanged::Outcome::Exchanged: {
+        if (hooks.afterExchange)
+            hooks.afterExchange();
         // `written` holds the old file now; it is removed on the way out, once read.
         QFile previous(written);
         if (previous.open(QIODevice::ReadOnly) && previous.size() <= kMaxBytes) {
@@ -302,9 +340,8 @@ Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilte
                 result.previous.reset();
         }
         previous.close(); // Windows renames no open file
-        if (putBackUnless && result.previous && *result.previous != *putBackUnless &&
-            exchangeFile(written, target).outcome == FileExchanged::Outcome::Exchanged)
-            result.putBack = true;
+        if (putBackUnless && result.previous && *result.previous != *putBackUnless)
+            result.putBack = putBack(target, written, newFile);
         break;
     }
     }

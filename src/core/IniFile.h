@@ -88,12 +88,19 @@ struct Replaced {
     // file stands nowhere.
     bool putBack = false;
 };
+// What tests put between a save and the disk.
+struct ReplaceHooks {
+    DeviceFilter filter = {};                 // a device that fails, in front of the new file
+    std::function<void()> beforeReplace = {}; // after the last look: a write of another program
+    std::function<void()> afterExchange = {}; // after the rename: a write on top of the new file
+};
 // expectedStamp, when given, is the stamp (see stamp()) of the file as the caller read it; it is
-// looked at last, right before the rename. beforeReplace runs after that look (tests widen the
-// window there). putBackUnless, when given, is what the caller expects the rename to hand back:
-// anything else is swapped back in place rather than dropped unmerged.
-Replaced replace(const QString &path, const QByteArray &bytes, const DeviceFilter &filter = {},
-                 const std::function<void()> &beforeReplace = {},
+// looked at last, right before the rename. putBackUnless, when given, is what the caller expects
+// the rename to hand back: anything else is swapped back in place rather than dropped unmerged,
+// unless a write of another program already stands on top of the new file. That write is newer
+// than both and stays; what was handed back is then left to the caller to merge, as without
+// putBackUnless.
+Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks = {},
                  const std::optional<QString> &expectedStamp = std::nullopt,
                  const QByteArray *putBackUnless = nullptr);
 

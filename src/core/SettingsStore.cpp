@@ -29,9 +29,12 @@ namespace
 {
 
 // How often a save looks again at a file that keeps changing under it, and how many writes it
-// makes at most before it gives up for the moment (the keeper tries again after a rest).
+// makes at most before it gives up for the moment (the keeper tries again after a rest). The
+// last writes put back what their rename hands back; one that finds a newer write on top of its
+// own leaves that standing and merges what was handed back, a few times at most.
 constexpr int kRereads = 32;
 constexpr int kSteps = 64;
+constexpr int kLastSteps = 8;
 
 // Keeps the file as it stood beside it before the note's memo replaces someone else's: exactly
 // the bytes the merge saw, made 0600 as the file holds the user's words.
@@ -78,6 +81,16 @@ bool holdsAll(const IniDocument &file, const IniDocument &document)
     });
 }
 
+// A save that gives up for the moment: the note keeps its changes unsaved.
+SettingsStored keptChanging(SettingsStored stored)
+{
+    stored.error = SettingsStored::Error::Save;
+    stored.errorString = QStringLiteral("the file kept changing while the note saved it");
+    stored.saved = {IniFile::SaveError::CommitFailed, stored.errorString};
+    stored.written = false;
+    return stored;
+}
+
 } // namespace
 
 SettingsStored storeSettings(const QString &path, const SettingsBase &base,
@@ -113,7 +126,7 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
     QStringList keptMemos; // the other side's memos kept in conflict copies by this save
     int rereads = 0;
     int handBacks = 0;
-    for (int step = 0; step < kSteps; ++step) {
+    for (int step = 0; step < kSteps + kLastSteps; ++step) {
         IniDocument document = disk;
         if (document.isEmpty()) {
             // No file, or an empty one: nobody else's values to keep.
@@ -163,11 +176,11 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         // a few times; then what the rename hands back is merged in instead. Another program
         // that merges what its own rename handed back has put the note's write into its file:
         // read again, that file needs no more writing, and the two saves end.
-        const bool last = step == kSteps - 1;
+        const bool last = step >= kSteps - 1;
         const bool look = rereads < kRereads && !last;
         const IniFile::Replaced replaced = IniFile::replace(
-            path, bytes, hooks.filter, hooks.beforeReplace,
-            look ? std::optional<QString>(readStamp) : std::nullopt, last ? &expected : nullptr);
+            path, bytes, hooks, look ? std::optional<QString>(readStamp) : std::nullopt,
+            last ? &expected : nullptr);
         if (replaced.changedMeanwhile) {
             ++rereads;
             readStamp = IniFile::stamp(target);
@@ -199,11 +212,7 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         if (replaced.putBack) {
             // What the last rename handed back stands again rather than being dropped unmerged;
             // the note keeps its changes unsaved and tries again after a rest.
-            stored.error = SettingsStored::Error::Save;
-            stored.errorString = QStringLiteral("the file kept changing while the note saved it");
-            stored.saved = {IniFile::SaveError::CommitFailed, stored.errorString};
-            stored.written = false;
-            return stored;
+            return keptChanging(std::move(stored));
         }
         stored.written = true;
         stored.fileHeld = NoteSettingsFile::read(document);
@@ -229,5 +238,10 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         // write in it and the save ends without another.
         QThread::msleep(std::min(1UL << std::min(++handBacks, 5), 32UL));
     }
-    return stored; // not reached: the last step returns
+    // Every last write found a newer one on top of it: those stand, and the note's changes are
+    // written again after a rest. What the last rename handed back was not merged into them.
+    qCWarning(lcSettings) << "the file kept changing; a write of another program that the note's "
+                             "last save replaced may be missing from"
+                          << target;
+    return keptChanging(std::move(stored));
 }

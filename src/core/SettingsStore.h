@@ -36,10 +36,7 @@ struct SettingsStored {
 using SettingsFolderMaker = std::function<bool(const QString &path, QString *error)>;
 
 // What tests put between a save and the disk.
-struct SettingsStoreHooks {
-    IniFile::DeviceFilter filter;        // a device that fails, in front of the new file
-    std::function<void()> beforeReplace; // a write of another program lands here
-};
+using SettingsStoreHooks = IniFile::ReplaceHooks;
 
 // makeFolder, when given, runs before anything is written.
 //

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -311,6 +312,52 @@ private slots:
 #else
         QSKIP("needs an address-space limit that the sanitizer's shadow memory does not exceed");
 #endif
+    }
+
+    // A save that expects the rename to hand back what it last wrote, and is handed back
+    // another program's write instead, puts that write back in place; but a write that landed
+    // on top of the save's own file in that moment is newer than both and stays.
+    void aPutBackNeverUndoesAWriteOnTop_data()
+    {
+        QTest::addColumn<QString>("onTop");
+        QTest::addColumn<bool>("putBack");
+        QTest::newRow("nothing on top") << QString() << true;
+        QTest::newRow("a new file renamed over it") << "renamed" << false;
+        QTest::newRow("written in place") << "in place" << false;
+    }
+    void aPutBackNeverUndoesAWriteOnTop()
+    {
+        QFETCH(QString, onTop);
+        QFETCH(bool, putBack);
+        const QString path = dir().filePath("Pinlet.ini");
+        const QByteArray lastWritten = "[edit]\ntext=what the save wrote last\n";
+        const QByteArray other = "[edit]\ntext=another program's write\n";
+        const QByteArray newer = "[edit]\ntext=another program's write on top of the save's\n";
+        writeAll(path, lastWritten);
+        IniFile::ReplaceHooks hooks;
+        hooks.beforeReplace = [&] {
+            QSaveFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(other);
+            QVERIFY(f.commit());
+        };
+        hooks.afterExchange = [&] {
+            if (onTop == "renamed") {
+                QSaveFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(newer);
+                QVERIFY(f.commit());
+            } else if (onTop == "in place") {
+                writeAll(path, newer);
+            }
+        };
+        const IniFile::Replaced replaced =
+            IniFile::replace(path, newFile(), hooks, std::nullopt, &lastWritten);
+        QVERIFY(replaced.saved);
+        QCOMPARE(replaced.putBack, putBack);
+        QCOMPARE(replaced.previous, std::optional<QByteArray>(other)); // for the caller to merge
+        QCOMPARE(readAll(path), putBack ? other : newer);
+        QCOMPARE(QDir(dir().path()).entryList(QDir::Files), QStringList{"Pinlet.ini"});
     }
 
 private:

@@ -118,12 +118,12 @@ private slots:
         start("[edit]\ntext=old\n");
         std::atomic<bool> failing{true};
         if (fault == QLatin1String("full")) {
-            m_keeper->setHooks({[&failing](QIODevice *file) -> std::unique_ptr<QIODevice> {
-                                    if (!failing)
-                                        return nullptr;
-                                    return std::make_unique<FailDevice>(file, 0);
-                                },
-                                {}});
+            m_keeper->setHooks(
+                {.filter = [&failing](QIODevice *file) -> std::unique_ptr<QIODevice> {
+                    if (!failing)
+                        return nullptr;
+                    return std::make_unique<FailDevice>(file, 0);
+                }});
         } else {
             QVERIFY(QFile::remove(path()));
             QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Pinlet.ini")));
@@ -178,11 +178,11 @@ private slots:
                        ? QByteArray("; kept\n[edit]\ntext=the other memo\ncolorM=1\n")
                        : "; kept\n[edit]\ntext=old\ncolorM=" + QByteArray::number(n) + "\n";
         };
-        m_keeper->setHooks({{}, [&writes, file, other, otherWrites] {
-                                if (writes < otherWrites)
-                                    replaceOnDisk(file, other(7 + writes));
-                                ++writes;
-                            }});
+        m_keeper->setHooks({.beforeReplace = [&writes, file, other, otherWrites] {
+            if (writes < otherWrites)
+                replaceOnDisk(file, other(7 + writes));
+            ++writes;
+        }});
         m_note.height = 30;
         if (memoOnBothSides)
             m_note.text = QStringLiteral("the note's memo");
@@ -221,18 +221,20 @@ private slots:
         int writes = 0;
         const QString file = path();
         const auto onTop = [file] { replaceOnDisk(file, readAll(file) + "[other]\nb=2\n"); };
-        m_keeper->setHooks({[&writes, beforeTheLook, onTop](QIODevice *) {
-                                if (beforeTheLook && writes++ == 1)
-                                    onTop();
-                                return std::unique_ptr<QIODevice>();
-                            },
-                            [&renames, beforeTheLook, file, onTop] {
-                                if (renames == 0) // after the save's last look
-                                    replaceOnDisk(file, "[edit]\ntext=old\n[sync]\na=1\n");
-                                else if (renames == 1 && !beforeTheLook)
-                                    onTop();
-                                ++renames;
-                            }});
+        m_keeper->setHooks({.filter =
+                                [&writes, beforeTheLook, onTop](QIODevice *) {
+                                    if (beforeTheLook && writes++ == 1)
+                                        onTop();
+                                    return std::unique_ptr<QIODevice>();
+                                },
+                            .beforeReplace =
+                                [&renames, beforeTheLook, file, onTop] {
+                                    if (renames == 0) // after the save's last look
+                                        replaceOnDisk(file, "[edit]\ntext=old\n[sync]\na=1\n");
+                                    else if (renames == 1 && !beforeTheLook)
+                                        onTop();
+                                    ++renames;
+                                }});
         m_note.height = 30;
         QVERIFY(m_keeper->saveNow());
         QCOMPARE(stored(path(), "sync", "a"), std::optional<QString>("1"));
@@ -249,11 +251,11 @@ private slots:
         int writes = 0;
         bool writing = true;
         const QString file = path();
-        m_keeper->setHooks({{}, [&writes, &writing, file] {
-                                if (writing)
-                                    replaceOnDisk(file, "[edit]\ntext=old\ncolorM=" +
-                                                            QByteArray::number(++writes) + "\n");
-                            }});
+        m_keeper->setHooks({.beforeReplace = [&writes, &writing, file] {
+            if (writing)
+                replaceOnDisk(file,
+                              "[edit]\ntext=old\ncolorM=" + QByteArray::number(++writes) + "\n");
+        }});
         m_note.height = 30;
         QVERIFY(!m_keeper->saveNow());
         QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>(QString::number(writes)));
@@ -273,12 +275,12 @@ private slots:
         QSemaphore saving;
         QSemaphore typed;
         std::atomic<int> writes{0};
-        m_keeper->setHooks({{}, [&] {
-                                if (writes++ == 0) {
-                                    saving.release();
-                                    typed.acquire();
-                                }
-                            }});
+        m_keeper->setHooks({.beforeReplace = [&] {
+            if (writes++ == 0) {
+                saving.release();
+                typed.acquire();
+            }
+        }});
         m_note.height = 30; // a change the autosave writes
         replaceOnDisk(path(), "[edit]\ntext=changed on disk\n");
         m_keeper->saveInBackground();
