@@ -102,7 +102,7 @@ void SettingsKeeper::begin()
 
 bool SettingsKeeper::hasUnsavedChanges() const
 {
-    return m_base && shown() != *m_base;
+    return m_base && (shown() != *m_base || !m_carried.isEmpty());
 }
 
 void SettingsKeeper::noteMayHaveChanged()
@@ -150,8 +150,8 @@ SettingsStored SettingsKeeper::store(Take take)
         finishSave(gone, mine, take);
         return gone;
     }
-    const SettingsStored stored =
-        storeSettings(file(), base(), mine, m_makeFolder, QDateTime::currentDateTime(), m_hooks);
+    const SettingsStored stored = storeSettings(file(), base(), mine, m_carried, m_makeFolder,
+                                                QDateTime::currentDateTime(), m_hooks);
     finishSave(stored, mine, take);
     return stored;
 }
@@ -163,7 +163,7 @@ void SettingsKeeper::saveInBackground()
     if (!m_base || m_stopped || m_saveThread)
         return; // a running save ends by looking for what changed since
     const NoteSettings mine = shown();
-    if (mine == *m_base)
+    if (mine == *m_base && m_carried.isEmpty())
         return;
     ++m_attempts;
     if (m_folder.isGone()) {
@@ -172,14 +172,14 @@ void SettingsKeeper::saveInBackground()
     }
     auto job = std::make_shared<BackgroundSave>();
     job->mine = mine;
-    m_saveThread.reset(QThread::create([job, path = file(), base = base(),
+    m_saveThread.reset(QThread::create([job, path = file(), base = base(), carried = m_carried,
                                         makeFolder = m_makeFolder, hooks = m_hooks] {
         // The memo is copied here, off the note's thread, and the note's own is let go: the edit
         // then holds its text alone again, and the next key changes it in place instead of
         // copying a memo of many megabytes while the user types.
         job->mine.text = QString(job->mine.text.constData(), job->mine.text.size());
-        job->stored =
-            storeSettings(path, base, job->mine, makeFolder, QDateTime::currentDateTime(), hooks);
+        job->stored = storeSettings(path, base, job->mine, carried, makeFolder,
+                                    QDateTime::currentDateTime(), hooks);
     }));
     m_background = job;
     QThread *thread = m_saveThread.get();
@@ -221,6 +221,7 @@ void SettingsKeeper::rest(const QString &reason)
 
 void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings &mine, Take take)
 {
+    m_carried = stored.carried;
     if (!stored) {
         // A failing autosave says nothing to the user: the close still reports it and keeps the
         // note open. It rests rather than trying again at once.

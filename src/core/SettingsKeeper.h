@@ -132,6 +132,9 @@ private:
     // What the file held when this run last read or wrote it; nothing while it could not read it.
     std::optional<NoteSettings> m_fileHeld;
     QString m_fileSeen; // the file's stamp as the keeper last read or wrote it
+    // Another program's values a save that gave up took from the files it replaced: the next
+    // save writes them.
+    CarriedValues m_carried;
     bool m_closing = false;
     bool m_stopped = false;
 

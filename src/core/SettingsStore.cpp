@@ -55,9 +55,11 @@ bool keepConflictCopy(const QString &copyPath, const QByteArray &bytes, QString 
     return true;
 }
 
-// Puts into `into` the keys `theirs` added or gave another value since `base`. A key it removed
-// or a comment it changed is not carried over: an INI file says nothing of whose line it was.
-void takeChanges(IniDocument &into, const IniDocument &base, const IniDocument &theirs)
+// Puts into `into` the keys `theirs` added or gave another value since `base`, and lists them in
+// `taken` when given. A key it removed or a comment it changed is not carried over: an INI file
+// says nothing of whose line it was.
+void takeChanges(IniDocument &into, const IniDocument &base, const IniDocument &theirs,
+                 CarriedValues *taken = nullptr)
 {
     QHash<QString, QString> before;
     const auto id = [](const IniDocument::Entry &entry) {
@@ -67,9 +69,28 @@ void takeChanges(IniDocument &into, const IniDocument &base, const IniDocument &
         before.insert(id(entry), entry.value);
     for (const IniDocument::Entry &entry : theirs.entries()) {
         const auto was = before.constFind(id(entry));
-        if (was == before.cend() || *was != entry.value)
-            into.setValue(entry.section, entry.key, entry.value);
+        if (was != before.cend() && *was == entry.value)
+            continue;
+        into.setValue(entry.section, entry.key, entry.value);
+        if (taken)
+            taken->append({entry.section, entry.key,
+                           was == before.cend() ? std::nullopt : std::optional<QString>(*was),
+                           entry.value});
     }
+}
+
+// Writes into `document` the values an earlier save carried, each where the document still holds
+// the value it replaced; says which it wrote.
+CarriedValues putCarried(IniDocument &document, const CarriedValues &carried)
+{
+    CarriedValues written;
+    for (const CarriedValue &value : carried) {
+        if (document.value(value.section, value.key) != value.before)
+            continue; // already there, or the file has moved on
+        document.setValue(value.section, value.key, value.after);
+        written.append(value);
+    }
+    return written;
 }
 
 // Whether `file` holds every key of `document` with the same value.
@@ -94,10 +115,12 @@ SettingsStored keptChanging(SettingsStored stored)
 } // namespace
 
 SettingsStored storeSettings(const QString &path, const SettingsBase &base,
-                             const NoteSettings &mine, const SettingsFolderMaker &makeFolder,
-                             const QDateTime &now, const SettingsStoreHooks &hooks)
+                             const NoteSettings &mine, const CarriedValues &carried,
+                             const SettingsFolderMaker &makeFolder, const QDateTime &now,
+                             const SettingsStoreHooks &hooks)
 {
     SettingsStored stored;
+    stored.carried = carried; // until they are written, or the file has moved on
     const QString target = IniFile::linkTarget(path);
     // Taken before the read: a change between the two makes the save look again, never less.
     QString readStamp = IniFile::stamp(target);
@@ -119,9 +142,14 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
     QByteArray expected = disk.originalBytes();
     // The file as another program left it, which a conflict copy keeps as it was.
     QByteArray standing = expected;
+    // What an earlier save carried, and later what this save takes from files its renames hand
+    // back: until a write of this save stands, written nowhere.
+    stored.carried = putCarried(disk, carried);
     // Whether `disk` is the file as it stands (read, not a merge of what a rename handed back):
     // then a save that changes nothing in it is done.
-    bool diskStands = true;
+    bool diskStands = stored.carried.isEmpty();
+    if (!diskStands)
+        disk = IniDocument::fromBytes(disk.toBytes());
     bool folderMade = false;
     QStringList keptMemos; // the other side's memos kept in conflict copies by this save
     int rereads = 0;
@@ -141,6 +169,7 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         // it: the file holds this save's earlier write, not `disk`.
         if (!changed && diskStands) {
             stored.fileHeld = NoteSettingsFile::read(document);
+            stored.carried.clear(); // the file holds them
             return stored;
         }
         if (!folderMade && makeFolder && !makeFolder(path, &stored.errorString)) {
@@ -211,7 +240,8 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         }
         if (replaced.putBack) {
             // What the last rename handed back stands again rather than being dropped unmerged;
-            // the note keeps its changes unsaved and tries again after a rest.
+            // the note keeps its changes unsaved and tries again after a rest, and what this
+            // save took from earlier renames goes to that next save.
             return keptChanging(std::move(stored));
         }
         stored.written = true;
@@ -219,15 +249,17 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         readStamp = IniFile::stamp(target);
         // What the rename replaced is what this save read or wrote last, or nothing stood there:
         // no write of another program came between.
-        if (!replaced.previousKnown || !replaced.previous || *replaced.previous == expected)
+        if (!replaced.previousKnown || !replaced.previous || *replaced.previous == expected) {
+            stored.carried.clear(); // written
             return stored;
+        }
         qCInfo(lcSettings) << "the file was written while the note saved it; merging that in";
         // What the other program changed in the file it replaced goes into what this save wrote,
         // not its file whole: it may have read the note's file of a moment ago, which lacked an
         // earlier write of its own that this save had merged in.
         IniDocument merged = IniDocument::fromBytes(bytes);
         takeChanges(merged, IniDocument::fromBytes(expected),
-                    IniDocument::fromBytes(*replaced.previous));
+                    IniDocument::fromBytes(*replaced.previous), &stored.carried);
         disk = IniDocument::fromBytes(merged.toBytes());
         standing = *replaced.previous;
         expected = bytes;
@@ -239,9 +271,6 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         QThread::msleep(std::min(1UL << std::min(++handBacks, 5), 32UL));
     }
     // Every last write found a newer one on top of it: those stand, and the note's changes are
-    // written again after a rest. What the last rename handed back was not merged into them.
-    qCWarning(lcSettings) << "the file kept changing; a write of another program that the note's "
-                             "last save replaced may be missing from"
-                          << target;
+    // written again after a rest, with what this save took from the files it replaced.
     return keptChanging(std::move(stored));
 }

@@ -5,9 +5,23 @@
 #include "SettingsMerge.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+// A value another program wrote that a save took from the file its own rename replaced: it is
+// in no file on disk until the note writes it. A save that gives up hands these on to the next,
+// which writes each where the file still holds the value it replaced (`before`, nothing for a
+// key the file lacked) and drops it where the file has moved on.
+struct CarriedValue {
+    QString section;
+    QString key;
+    std::optional<QString> before;
+    QString after;
+};
+using CarriedValues = QList<CarriedValue>;
 
 // One save of the note's values into the settings file as it is on disk now: read it again,
 // merge (see SettingsMerge), keep the other memo aside on a conflict, write what changed. It
@@ -28,6 +42,7 @@ struct SettingsStored {
     bool written = false; // the file was written (a save that changes nothing writes nothing)
     std::optional<NoteSettings> fileHeld; // what the file holds now, as far as known
     QString conflictCopy;                 // where the other memo was kept, if anywhere
+    CarriedValues carried;                // for the next save: written by none yet
 
     explicit operator bool() const { return error == Error::None; }
 };
@@ -44,10 +59,12 @@ using SettingsStoreHooks = IniFile::ReplaceHooks;
 // read or written is read and merged again before it is replaced; a write that lands after that
 // last look is handed back by the rename (see IniFile::replace), and the keys it added or changed
 // are put into a second write. A save whose every write meets another gives up for the moment and
-// puts the other's last file back. Where the system cannot hand a file back, that last moment
-// remains a window (the user guide's "Editing or syncing the file" says which).
+// puts the other's last file back; what it took from the files its renames handed back and
+// wrote nowhere yet is carried to the next save. Where the system cannot hand a file back, that
+// last moment remains a window (the user guide's "Editing or syncing the file" says which).
 SettingsStored storeSettings(const QString &path, const SettingsBase &base,
-                             const NoteSettings &mine, const SettingsFolderMaker &makeFolder = {},
+                             const NoteSettings &mine, const CarriedValues &carried = {},
+                             const SettingsFolderMaker &makeFolder = {},
                              const QDateTime &now = QDateTime::currentDateTime(),
                              const SettingsStoreHooks &hooks = {});
 

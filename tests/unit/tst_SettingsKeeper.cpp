@@ -244,17 +244,32 @@ private slots:
 
     // A file that changes under every write of the save: the save gives up for the moment,
     // leaving the other program's last write in place rather than dropping it unmerged, and
-    // the note's change is saved once the file holds still.
+    // the note's change is saved once the file holds still. A program that adds a key of its own
+    // each time on top of the note's last file lacks the key the note's rename took from it
+    // last: the note carries that one to its next save.
+    void aFileThatNeverHoldsStillKeepsTheOtherWrite_data()
+    {
+        QTest::addColumn<bool>("keyOfItsOwn");
+        QTest::newRow("another value each time") << false;
+        QTest::newRow("a key of its own each time") << true;
+    }
     void aFileThatNeverHoldsStillKeepsTheOtherWrite()
     {
+        QFETCH(bool, keyOfItsOwn);
         start("[edit]\ntext=old\ncolorM=0\n");
         int writes = 0;
         bool writing = true;
         const QString file = path();
-        m_keeper->setHooks({.beforeReplace = [&writes, &writing, file] {
-            if (writing)
-                replaceOnDisk(file,
-                              "[edit]\ntext=old\ncolorM=" + QByteArray::number(++writes) + "\n");
+        m_keeper->setHooks({.beforeReplace = [&writes, &writing, file, keyOfItsOwn] {
+            if (!writing)
+                return;
+            IniDocument other = keyOfItsOwn ? IniDocument::fromBytes(readAll(file))
+                                            : IniDocument::fromBytes("[edit]\ntext=old\n");
+            const QString n = QString::number(++writes);
+            other.setValue(QStringLiteral("edit"), QStringLiteral("colorM"), n);
+            if (keyOfItsOwn)
+                other.setValue(QStringLiteral("sync"), QLatin1Char('v') + n, n);
+            replaceOnDisk(file, other.toBytes());
         }});
         m_note.height = 30;
         QVERIFY(!m_keeper->saveNow());
@@ -264,6 +279,16 @@ private slots:
         QVERIFY(m_keeper->saveNow());
         QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>(QString::number(writes)));
         QCOMPARE(stored(path(), "edit", "height"), std::optional<QString>("30"));
+        if (keyOfItsOwn) {
+            QStringList missing;
+            for (int n = 1; n <= writes; ++n) {
+                if (stored(path(), "sync", qPrintable(QStringLiteral("v%1").arg(n))) !=
+                    QString::number(n))
+                    missing.append(QString::number(n));
+            }
+            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+        }
+        QVERIFY(!m_keeper->hasUnsavedChanges());
     }
 
     // A key typed while a background save runs, which found the memo changed on disk: the note
