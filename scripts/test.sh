@@ -28,9 +28,12 @@ mkdir -p build-windows
 # A session of its own, so that the whole run can be ended at once.
 # Where the kernel groups processes by session (autogroup), a nice value only orders the
 # processes of one session, and the new session would share the processors equally with the
-# Linux build: the session as a whole yields, as the nice value means it to.
+# Linux build: the session as a whole yields, as the nice value means it to. Its tests then take
+# their fair share again: a note that yields to the Linux tiers may miss the 3 seconds in which a
+# note answers a command, and its commands would end with 3.
 setsid bash -c '{ echo 10 >/proc/self/autogroup; } 2>/dev/null
-    nice -n 10 scripts/build-windows.sh && scripts/test-windows.sh' \
+    nice -n 10 scripts/build-windows.sh &&
+        { { echo 0 >/proc/self/autogroup; } 2>/dev/null; scripts/test-windows.sh; }' \
     >build-windows/test.log 2>&1 &
 windows_pid=$!
 windows_result() {

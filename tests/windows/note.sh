@@ -35,8 +35,12 @@ said_by_note() {
 }
 # run ARGS...: a start with a command line, waited for; sets RC.
 run() {
-    (cd / && timeout 60 wine "$folder/Pinlet.exe" "$@" >/dev/null 2>&1)
+    local said
+    said=$(cd / && timeout 60 wine "$folder/Pinlet.exe" "$@" 2>&1 >/dev/null)
     RC=$?
+    # The reason the program gave, without wine's own lines, beside a row that fails.
+    [ "$RC" -eq 0 ] ||
+        e2e_log "Pinlet $* ended with $RC: $(grep -v -E '^[0-9a-f]{4}:(fixme|err|warn|trace):' <<<"$said")"
 }
 note_window() { e2e_windows Form1 "$1" | head -1; }
 # How long a start may take to show its information box: a program started under wine loads its
