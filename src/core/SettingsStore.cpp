@@ -127,8 +127,8 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
     // Everything else in the file is kept as it stands; the file is replaced whole or not at all.
     IniFile::Loaded loaded = IniFile::read(path);
     if (!loaded.document) {
-        // Nothing the user changed: nothing to write, wherever the file lies.
-        if (mine == base.note) {
+        // Nothing the user changed, nor carried: nothing to write, wherever the file lies.
+        if (mine == base.note && carried.isEmpty()) {
             stored.fileHeld = base.file;
             return stored;
         }

@@ -71,6 +71,35 @@ class tst_SettingsKeeper : public QObject
         m_keeper->begin();
     }
 
+    // Another program writing the file each time the note's save is about to rename its own:
+    // either a whole file of its own with the next colorM, or, on top of the file it finds, the
+    // next colorM and a key of its own, [sync] vN=N.
+    std::function<void()> writerUnderEverySave(int *writes, const bool *writing, bool keyOfItsOwn)
+    {
+        return [writes, writing, keyOfItsOwn, file = path()] {
+            if (!*writing)
+                return;
+            IniDocument other = keyOfItsOwn ? IniDocument::fromBytes(readAll(file))
+                                            : IniDocument::fromBytes("[edit]\ntext=old\n");
+            const QString n = QString::number(++*writes);
+            other.setValue(QStringLiteral("edit"), QStringLiteral("colorM"), n);
+            if (keyOfItsOwn)
+                other.setValue(QStringLiteral("sync"), QLatin1Char('v') + n, n);
+            replaceOnDisk(file, other.toBytes());
+        };
+    }
+    // The writer's keys that the file lacks.
+    QStringList missingKeysOfTheWriter(int writes) const
+    {
+        QStringList missing;
+        for (int n = 1; n <= writes; ++n) {
+            if (stored(path(), "sync", qPrintable(QStringLiteral("v%1").arg(n))) !=
+                QString::number(n))
+                missing.append(QString::number(n));
+        }
+        return missing;
+    }
+
     QStringList conflictCopies() const
     {
         return QDir(m_dir->path()).entryList({QStringLiteral("Pinlet (conflict *).ini")});
@@ -259,18 +288,7 @@ private slots:
         start("[edit]\ntext=old\ncolorM=0\n");
         int writes = 0;
         bool writing = true;
-        const QString file = path();
-        m_keeper->setHooks({.beforeReplace = [&writes, &writing, file, keyOfItsOwn] {
-            if (!writing)
-                return;
-            IniDocument other = keyOfItsOwn ? IniDocument::fromBytes(readAll(file))
-                                            : IniDocument::fromBytes("[edit]\ntext=old\n");
-            const QString n = QString::number(++writes);
-            other.setValue(QStringLiteral("edit"), QStringLiteral("colorM"), n);
-            if (keyOfItsOwn)
-                other.setValue(QStringLiteral("sync"), QLatin1Char('v') + n, n);
-            replaceOnDisk(file, other.toBytes());
-        }});
+        m_keeper->setHooks({.beforeReplace = writerUnderEverySave(&writes, &writing, keyOfItsOwn)});
         m_note.height = 30;
         QVERIFY(!m_keeper->saveNow());
         QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>(QString::number(writes)));
@@ -279,16 +297,38 @@ private slots:
         QVERIFY(m_keeper->saveNow());
         QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>(QString::number(writes)));
         QCOMPARE(stored(path(), "edit", "height"), std::optional<QString>("30"));
-        if (keyOfItsOwn) {
-            QStringList missing;
-            for (int n = 1; n <= writes; ++n) {
-                if (stored(path(), "sync", qPrintable(QStringLiteral("v%1").arg(n))) !=
-                    QString::number(n))
-                    missing.append(QString::number(n));
-            }
-            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
-        }
+        if (keyOfItsOwn)
+            QCOMPARE(missingKeysOfTheWriter(writes), QStringList());
         QVERIFY(!m_keeper->hasUnsavedChanges());
+    }
+
+    // What a save that gave up carries is unsaved on its own, after the user undid their change:
+    // while the file cannot be read it rests like any failing save, and it is written once the
+    // file is back.
+    void carriedValuesRestWhileTheFileCannotBeRead()
+    {
+        start("[edit]\ntext=old\ncolorM=0\n");
+        const NoteSettings before = m_note;
+        int writes = 0;
+        bool writing = true;
+        m_keeper->setHooks({.beforeReplace = writerUnderEverySave(&writes, &writing, true)});
+        m_note.height = 30;
+        QVERIFY(!m_keeper->saveNow());
+        writing = false;
+        m_note = before;
+        QVERIFY(m_keeper->hasUnsavedChanges());
+        const QByteArray standing = readAll(path());
+        QVERIFY(QFile::remove(path()));
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Pinlet.ini")));
+        m_keeper->noteMayHaveChanged();
+        // A back-off of 40 ms doubling to 160 ms allows about a dozen tries in 1.5 s.
+        QTest::qWait(1500);
+        const quint64 attempts = m_keeper->attempts();
+        QVERIFY2(attempts <= 16, qPrintable(QString::number(attempts)));
+        QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("Pinlet.ini")));
+        replaceOnDisk(path(), standing);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_keeper->hasUnsavedChanges(), 2000);
+        QCOMPARE(missingKeysOfTheWriter(writes), QStringList());
     }
 
     // A key typed while a background save runs, which found the memo changed on disk: the note
