@@ -212,11 +212,13 @@ e2e_accept_message_box() {
 e2e_accept_information_box() { e2e_accept_message_box "$@"; }
 
 # e2e_start_note FOLDER [PREFIX...]: starts the copy in FOLDER and waits until its first show
-# has ended; sets E2E_PID, E2E_NOTE. Says why when it fails.
+# has ended; sets E2E_PID, E2E_NOTE. Says why when it fails. E2E_START_SECONDS, when set, is how
+# long the information box may take (15 s): a start that reads a file of many megabytes in a
+# debug or sanitizer build beside other tests takes longer.
 e2e_start_note() {
     E2E_NOTE=
     e2e_start "$@"
-    e2e_accept_information_box "$E2E_PID" ||
+    e2e_accept_information_box "$E2E_PID" "${E2E_START_SECONDS:-15}" ||
         { e2e_log "the note in $1 did not show its information box"; return 1; }
     e2e_wait_for_first E2E_NOTE 5 e2e_windows Form1 "$E2E_PID" ||
         { e2e_log "the note in $1 has no window"; return 1; }

@@ -214,7 +214,7 @@ row_memo_over_limit() {
     e2e_copy_program "$dir"
     { printf '[edit]\ntext='; yes "$(printf 'caf\351')" | tr '\n' ' ' | head -c 36000000; printf '\n'; } >"$dir/Pinlet.ini"
     size=$(stat -c %s "$dir/Pinlet.ini")
-    start "$dir"
+    E2E_START_SECONDS=90 start "$dir"
     printf 'あ' | xclip -selection clipboard 2>/dev/null
     e2e_focus "$note"
     xdotool key End ctrl+v
