@@ -42,6 +42,10 @@ windows_result() {
     echo "== Windows: cross build and tests under wine"
     if [ "$status" -ne 0 ]; then
         tail -n 100 build-windows/test.log
+        # What failed, last: the tail of the log may hold only the later steps, which passed.
+        echo "== Windows: what failed"
+        grep -E -A 3 '^(FAIL!|QFATAL)|Test +#[0-9]+: .*(Failed|Timeout|Exception)' \
+            build-windows/test.log | head -n 80 || true
         echo "Windows build or tests failed (build-windows/test.log)"
     else
         grep '^windows:' build-windows/test.log

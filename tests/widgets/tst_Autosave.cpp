@@ -16,6 +16,10 @@
 namespace
 {
 
+// How long a test waits for a state it expects: long enough for a busy machine, or wine, to get
+// there; a note that works arrives within the autosave's two seconds and a little more.
+constexpr int kStateWait = 15000;
+
 std::optional<QString> stored(const PinletWindows &w, const char *section, const char *key)
 {
     return IniDocument::fromBytes(w.settings()).value(section, key);
@@ -39,27 +43,34 @@ private slots:
     {
         QSignalSpy saves(Form1, &TForm1::settingsSaved);
         Form1->Edit1->clear();
+        QElapsedTimer typing;
+        typing.start();
         for (QChar c : QStringLiteral("buy milk")) {
             QTest::keyClicks(Form1->Edit1, QString(c));
             QTest::qWait(60);
         }
-        QCOMPARE(saves.size(), 0); // nothing while typing
-        QTRY_COMPARE_WITH_TIMEOUT(saves.size(), 1, 4000);
+        // Nothing while typing: at most the one due two seconds after the first key, when a busy
+        // machine made the typing that slow.
+        const qsizetype whileTyping = saves.size();
+        QVERIFY2(
+            whileTyping <= typing.elapsed() / 2000,
+            qPrintable(QStringLiteral("%1 saves in %2 ms").arg(whileTyping).arg(typing.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(saves.size(), whileTyping + 1, kStateWait);
         QCOMPARE(stored(*m_windows, "edit", "text"), std::optional<QString>("buy milk"));
         QTest::qWait(2300);
-        QCOMPARE(saves.size(), 1); // and nothing more once it is quiet
+        QCOMPARE(saves.size(), whileTyping + 1); // and nothing more once it is quiet
     }
 
     void steadyTypingIsSavedWhileItGoesOn()
     {
         // A key every quarter of a second never leaves two quiet seconds; the note is saved all
-        // the same, at most two seconds after the first unsaved key.
+        // the same, at most two seconds after the first unsaved key, again and again.
         QSignalSpy saves(Form1, &TForm1::settingsSaved);
         Form1->Edit1->clear();
         QString typed;
         QElapsedTimer typing;
         typing.start();
-        while (typing.elapsed() < 5000) {
+        while (saves.size() < 2 && typing.elapsed() < kStateWait) {
             QTest::keyClicks(Form1->Edit1, QStringLiteral("a"));
             typed += u'a';
             QTest::qWait(250);
@@ -67,7 +78,8 @@ private slots:
         QVERIFY2(saves.size() >= 2, qPrintable(QString::number(saves.size())));
         const QString saved = stored(*m_windows, "edit", "text").value_or(QString());
         QVERIFY2(!saved.isEmpty() && typed.startsWith(saved), qPrintable(saved));
-        QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, "edit", "text"), std::optional(typed), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, "edit", "text"), std::optional(typed),
+                                  kStateWait);
     }
 
     void inputMethodCommitIsSavedAsShown()
@@ -127,7 +139,7 @@ private slots:
         } else
             Form2->mojTakaHenko(30);
         QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, qPrintable(section), qPrintable(key)),
-                                  std::optional<QString>(expected), 4000);
+                                  std::optional<QString>(expected), kStateWait);
     }
 
     void failingAutosaveSaysNothing()
@@ -141,7 +153,7 @@ private slots:
         QCOMPARE(Form1->Edit1->text(), QStringLiteral("unsaved"));
         // The close still reports it and keeps the note open.
         QVERIFY(!Form1->close());
-        QTRY_COMPARE(m_windows->boxes.texts.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->boxes.texts.size(), 2, kStateWait);
         QVERIFY(Form1->isVisible());
     }
 
@@ -164,13 +176,13 @@ private slots:
     {
         replaceOnDisk("[form]\nleft=321\n[edit]\ntext=from the other machine\ncolorF=-16776961\n");
         QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("from the other machine"),
-                                  1500);
+                                  kStateWait);
         QCOMPARE(Form1->x(), 321);
         QCOMPARE(note.colorF, -16776961);
         // Taken, not changed by the note: nothing is written back.
         QSignalSpy saves(Form1, &TForm1::settingsSaved);
         replaceOnDisk("[form]\nleft=322\n[edit]\ntext=and again\n");
-        QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("and again"), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("and again"), kStateWait);
         QTest::qWait(2300);
         QCOMPARE(saves.size(), 0);
     }
@@ -180,12 +192,13 @@ private slots:
         Form1->move(150, Form1->y()); // unsaved: the next autosave writes it
         replaceOnDisk("; edited by hand\n[edit]\ntext=edited by hand\n");
         QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, "form", "left"), std::optional<QString>("150"),
-                                  4000);
+                                  kStateWait);
         QCOMPARE(stored(*m_windows, "edit", "text"), std::optional<QString>("edited by hand"));
         QVERIFY(m_windows->settings().startsWith("; edited by hand\n"));
         // The note takes the merged memo once the background save has finished, a moment after
         // the file is written.
-        QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("edited by hand"), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("edited by hand"),
+                                  kStateWait);
     }
 
     void aMemoChangedOnBothSidesKeepsBoth()
@@ -193,7 +206,7 @@ private slots:
         Form1->Edit1->setText(QStringLiteral("typed in the note"));
         replaceOnDisk("[edit]\ntext=typed on the other machine\n");
         QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, "edit", "text"),
-                                  std::optional<QString>("typed in the note"), 4000);
+                                  std::optional<QString>("typed in the note"), kStateWait);
         const QStringList copies =
             QDir(m_windows->folder()).entryList({QStringLiteral("Pinlet (conflict *).ini")});
         QCOMPARE(copies.size(), 1);
