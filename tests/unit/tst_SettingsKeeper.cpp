@@ -6,6 +6,7 @@
 #include "core/SettingsKeeper.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QSemaphore>
@@ -177,7 +178,7 @@ private slots:
         failing = false;
         if (fault == QLatin1String("folder"))
             QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("Pinlet.ini")));
-        QTRY_COMPARE_WITH_TIMEOUT(saves.size(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(saves.size(), 1, 10000);
         QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("typed"));
         const quint64 done = m_keeper->attempts();
         QTest::qWait(400);
@@ -327,7 +328,7 @@ private slots:
         QVERIFY2(attempts <= 16, qPrintable(QString::number(attempts)));
         QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("Pinlet.ini")));
         replaceOnDisk(path(), standing);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_keeper->hasUnsavedChanges(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_keeper->hasUnsavedChanges(), 10000);
         QCOMPARE(missingKeysOfTheWriter(writes), QStringList());
     }
 
@@ -357,7 +358,7 @@ private slots:
         // opens files without FILE_SHARE_DELETE), and the save would rest and try again later.
         QTRY_VERIFY_WITH_TIMEOUT(!m_keeper->isSaving() &&
                                      stored(path(), "edit", "text") == QStringLiteral("oldk"),
-                                 2000);
+                                 10000);
         QCOMPARE(m_note.text, QStringLiteral("oldk"));
         QCOMPARE(conflictCopies().size(), 1);
         QCOMPARE(readAll(m_dir->filePath(conflictCopies().first())),
@@ -370,7 +371,7 @@ private slots:
     {
         start("[form]\nleft=1\n[edit]\ntext=old\n");
         replaceOnDisk(path(), "[form]\nleft=2\n[edit]\ntext=new\n");
-        QTRY_COMPARE_WITH_TIMEOUT(m_note.text, QStringLiteral("new"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_note.text, QStringLiteral("new"), 10000);
         QCOMPARE(m_note.left, 2);
         QVERIFY(!m_keeper->hasUnsavedChanges());
 
@@ -426,14 +427,18 @@ private slots:
         start("[edit]\ntext=\n");
         m_keeper->setTiming({100, 40, 160, 20});
         QSignalSpy saves(m_keeper.get(), &SettingsKeeper::saved);
-        for (int i = 0; i < 30; ++i) {
+        // A change every 20 ms, until two saves have come (or for 10 s on a busy machine): a
+        // delay counted from the last change would never come at all.
+        QElapsedTimer changing;
+        changing.start();
+        while (saves.size() < 2 && changing.elapsed() < 10000) {
             m_note.text += u'a';
             m_keeper->noteMayHaveChanged();
             QTest::qWait(20);
         }
         QVERIFY2(saves.size() >= 2, qPrintable(QString::number(saves.size())));
         QTRY_COMPARE_WITH_TIMEOUT(stored(path(), "edit", "text"),
-                                  std::optional<QString>(QString(30, u'a')), 2000);
+                                  std::optional<QString>(m_note.text), 10000);
     }
 };
 

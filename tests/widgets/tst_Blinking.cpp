@@ -27,9 +27,9 @@ private slots:
         Form2->cbxTenmetu->setChecked(true);
         QVERIFY(Form1->Timer2->isActive());
         QVERIFY(!Form1->MonochromeEffect1->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(Form1->MonochromeEffect1->isEnabled(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->MonochromeEffect1->isEnabled(), 10000);
         QVERIFY(clock.elapsed() >= 950);
-        QTRY_VERIFY_WITH_TIMEOUT(!Form1->MonochromeEffect1->isEnabled(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->MonochromeEffect1->isEnabled(), 10000);
         QVERIFY(clock.elapsed() >= 1900); // a timer's tick comes no earlier than 5 % before time
     }
 

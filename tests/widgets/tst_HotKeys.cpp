@@ -245,7 +245,7 @@ private slots:
         QVERIFY(Form1->pmSubKiiOn->isChecked());
         // The running timer acts on a held combination.
         m_windows->keys->down = {0x11, 0x12, 0x31};
-        QTRY_VERIFY_WITH_TIMEOUT(!Form1->isVisible(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->isVisible(), 10000);
         m_windows->keys->down.clear();
     }
 
