@@ -12,14 +12,24 @@
 #include <algorithm>
 #include <utility>
 
+namespace
+{
+
+// "Pinlet (conflict <tag>).ini" for the settings file "Pinlet.ini".
+QString conflictCopyName(const QFileInfo &file, const QString &tag)
+{
+    return QStringLiteral("%1 (conflict %2).%3").arg(file.completeBaseName(), tag, file.suffix());
+}
+
+} // namespace
+
 QString conflictCopyPath(const QString &file, const QDateTime &now)
 {
     const QFileInfo info(file);
     const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd HHmmss"));
     for (int n = 1;; ++n) {
         const QString tag = n == 1 ? stamp : stamp + QStringLiteral(" %1").arg(n);
-        const QString path = info.dir().filePath(
-            QStringLiteral("%1 (conflict %2).%3").arg(info.completeBaseName(), tag, info.suffix()));
+        const QString path = info.dir().filePath(conflictCopyName(info, tag));
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             return path;
     }
@@ -27,6 +37,25 @@ QString conflictCopyPath(const QString &file, const QDateTime &now)
 
 namespace
 {
+
+// A conflict copy beside `file` that holds exactly `bytes`, if any. A save that kept the other
+// memo aside and then could not write the file (a full disk, a reader on Windows that keeps the
+// file from being replaced) is tried again after a rest, and finds the same memo: it is kept
+// already, and each try would otherwise leave one more copy of it.
+QString conflictCopyHolding(const QString &file, const QByteArray &bytes)
+{
+    const QFileInfo info(file);
+    const QDir folder = info.dir();
+    const QStringList names = folder.entryList({conflictCopyName(info, QStringLiteral("*"))},
+                                               QDir::Files | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        QFile copy(folder.filePath(name));
+        if (copy.size() == bytes.size() && copy.open(QIODevice::ReadOnly) &&
+            copy.readAll() == bytes)
+            return copy.fileName();
+    }
+    return {};
+}
 
 // How often a save looks again at a file that keeps changing under it, and how many writes it
 // makes at most before it gives up for the moment (the keeper tries again after a rest). The
@@ -184,13 +213,16 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
                                       : QString();
         if (stored.merge.textConflict && !disk.isEmpty() && !keptMemos.contains(otherMemo)) {
             keptMemos.append(otherMemo);
-            stored.conflictCopy = conflictCopyPath(target, now);
-            if (!keepConflictCopy(stored.conflictCopy, standing, &stored.errorString)) {
-                stored.error = SettingsStored::Error::ConflictCopy;
-                return stored;
+            stored.conflictCopy = conflictCopyHolding(target, standing);
+            if (stored.conflictCopy.isEmpty()) {
+                stored.conflictCopy = conflictCopyPath(target, now);
+                if (!keepConflictCopy(stored.conflictCopy, standing, &stored.errorString)) {
+                    stored.error = SettingsStored::Error::ConflictCopy;
+                    return stored;
+                }
+                qCInfo(lcSettings) << "both sides changed the memo; the file's one is kept in"
+                                   << stored.conflictCopy;
             }
-            qCInfo(lcSettings) << "both sides changed the memo; the file's one is kept in"
-                               << stored.conflictCopy;
         }
         QByteArray bytes;
         try {

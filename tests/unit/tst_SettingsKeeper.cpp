@@ -365,6 +365,44 @@ private slots:
                  QByteArray("[edit]\ntext=changed on disk\nheight=30\n"));
     }
 
+    // A save that kept the other side's memo aside and then could not write the file is tried
+    // again after a rest, and finds the same memo: the copy it kept serves, and the tries leave
+    // one copy, not one each. A copy deleted in the meantime is made again.
+    void triesAfterAFailedSaveKeepOneConflictCopy_data()
+    {
+        QTest::addColumn<bool>("copyDeleted");
+        QTest::newRow("the copy stays") << false;
+        QTest::newRow("the copy deleted during the rest") << true;
+    }
+    void triesAfterAFailedSaveKeepOneConflictCopy()
+    {
+        QFETCH(bool, copyDeleted);
+        start("[edit]\ntext=old\n");
+        m_keeper->setTiming({5000, 40, 160, 20}); // only the rests after a failure start a save
+        std::atomic<bool> failing{true};
+        m_keeper->setHooks({.filter = [&failing](QIODevice *file) -> std::unique_ptr<QIODevice> {
+            if (!failing)
+                return nullptr;
+            return std::make_unique<FailDevice>(file, 0); // a full disk
+        }});
+        QSignalSpy saves(m_keeper.get(), &SettingsKeeper::saved);
+        m_note.text = QStringLiteral("mine");
+        m_keeper->noteMayHaveChanged();
+        const QByteArray theirs("[edit]\ntext=theirs\n");
+        replaceOnDisk(path(), theirs);
+        m_keeper->saveInBackground();
+        QTRY_VERIFY_WITH_TIMEOUT(m_keeper->attempts() >= 4, 10000);
+        m_keeper->finishBackgroundSave();
+        QCOMPARE(conflictCopies().size(), 1);
+        if (copyDeleted)
+            QVERIFY(QFile::remove(m_dir->filePath(conflictCopies().first())));
+        failing = false;
+        QTRY_COMPARE_WITH_TIMEOUT(saves.size(), 1, 10000);
+        QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("mine"));
+        QCOMPARE(conflictCopies().size(), 1);
+        QCOMPARE(readAll(m_dir->filePath(conflictCopies().first())), theirs);
+    }
+
     // An idle note takes what changed on disk; one with unsaved changes leaves it to its next
     // save, which merges the two.
     void onlyAnIdleNoteTakesAChangeOnDisk()
