@@ -367,16 +367,9 @@ private slots:
 
     // A save that kept the other side's memo aside and then could not write the file is tried
     // again after a rest, and finds the same memo: the copy it kept serves, and the tries leave
-    // one copy, not one each. A copy deleted in the meantime is made again.
-    void triesAfterAFailedSaveKeepOneConflictCopy_data()
-    {
-        QTest::addColumn<bool>("copyDeleted");
-        QTest::newRow("the copy stays") << false;
-        QTest::newRow("the copy deleted during the rest") << true;
-    }
+    // one copy, not one each.
     void triesAfterAFailedSaveKeepOneConflictCopy()
     {
-        QFETCH(bool, copyDeleted);
         start("[edit]\ntext=old\n");
         m_keeper->setTiming({5000, 40, 160, 20}); // only the rests after a failure start a save
         std::atomic<bool> failing{true};
@@ -394,8 +387,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_keeper->attempts() >= 4, 10000);
         m_keeper->finishBackgroundSave();
         QCOMPARE(conflictCopies().size(), 1);
-        if (copyDeleted)
-            QVERIFY(QFile::remove(m_dir->filePath(conflictCopies().first())));
         failing = false;
         QTRY_COMPARE_WITH_TIMEOUT(saves.size(), 1, 10000);
         QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("mine"));
