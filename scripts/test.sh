@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds and runs every test: the formatting check, the unit, widget
-# and end-to-end tiers (warnings are errors), then again under AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer, with the fuzzers (the few end-to-end scripts left
-# out there say why in tests/e2e/CMakeLists.txt); beside them
-# the Windows program cross-built with MinGW-w64 and tested under wine.
+# Installs what is missing, builds and runs every test: the formatting check, the unit and
+# widget tiers (warnings are errors), then again under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer, with the end-to-end scripts and the fuzzers (the
+# few end-to-end scripts that cannot run under the sanitizers run in the first build instead, and
+# say why in tests/e2e/CMakeLists.txt); beside them the Windows program cross-built with
+# MinGW-w64 and tested under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -58,7 +59,9 @@ trap 'kill -- -"$windows_pid" 2>/dev/null || true' EXIT
 echo "== build and test"
 cmake --preset test >/dev/null
 cmake --build --preset test
-ctest --preset test
+# The end-to-end scripts that the sanitizer build runs too are left to it: once is enough, and
+# the same scripts twice took three minutes more.
+ctest --preset test -LE sanitized-too
 
 echo "== sanitizers: unit, widget and end-to-end tests, fuzzers"
 cmake --preset asan >/dev/null
