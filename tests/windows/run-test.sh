@@ -43,7 +43,8 @@ wine_pass_qt_variables
 # wine's own messages go to a file too: a program of wine's it starts would keep a pipe open.
 wine "$program" "$@" -o "$(wine_path "$output"),txt" </dev/null >"$output.wine" 2>&1 &
 program_pid=$!
-end_a_program_hung_after_its_rows "$program_pid" &
+# Its own output goes nowhere: a sleep it leaves behind would keep CTest's pipe open.
+end_a_program_hung_after_its_rows "$program_pid" >/dev/null 2>&1 &
 watcher_pid=$!
 wait "$program_pid"
 status=$?
