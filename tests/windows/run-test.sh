@@ -38,24 +38,41 @@ end_a_program_hung_after_its_rows() {
     done
 }
 
+# Runs the program once; sets `status`.
+run_program() {
+    : >"$output"
+    # wine's own messages go to a file too: a program of wine's it starts would keep a pipe open.
+    wine "$program" "$@" -o "$(wine_path "$output"),txt" </dev/null >"$output.wine" 2>&1 &
+    local program_pid=$! watcher_pid
+    # Its own output goes nowhere: a sleep it leaves behind would keep CTest's pipe open.
+    end_a_program_hung_after_its_rows "$program_pid" >/dev/null 2>&1 &
+    watcher_pid=$!
+    wait "$program_pid"
+    status=$?
+    kill "$watcher_pid" 2>/dev/null
+    wait "$watcher_pid" 2>/dev/null
+}
+
 # The widget tier's QT_QPA_PLATFORM=offscreen, as CTest gives it.
 wine_pass_qt_variables
-# wine's own messages go to a file too: a program of wine's it starts would keep a pipe open.
-wine "$program" "$@" -o "$(wine_path "$output"),txt" </dev/null >"$output.wine" 2>&1 &
-program_pid=$!
-# Its own output goes nowhere: a sleep it leaves behind would keep CTest's pipe open.
-end_a_program_hung_after_its_rows "$program_pid" >/dev/null 2>&1 &
-watcher_pid=$!
-wait "$program_pid"
-status=$?
-kill "$watcher_pid" 2>/dev/null
-wait "$watcher_pid" 2>/dev/null
+run_program "$@"
+# Once in a CI run a program ended after 0.28 s with no line written and no message of wine's:
+# sooner than wine loads Qt's DLLs, so before any code of the program ran. Such a start is made
+# again, once, and says so; a program that fails that way twice fails.
+if [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
+    echo "note: wine ended the program with status $status before it wrote a line; started again"
+    grep -v '^$' "$output.wine" >&2
+    run_program "$@"
+fi
 cat "$output"
 grep -v '^$' "$output.wine" >&2
 if [ -e "$output.hung" ]; then
     echo "note: every row passed, then the program did not end within ${exit_grace} s" \
         "(wine, MinGW runtime: see docs/developer-guide.md); it was ended"
     status=0
+fi
+if [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
+    echo "wine ended the program with status $status before it wrote a line"
 fi
 rm -f "$output" "$output.wine" "$output.hung"
 exit "$status"
