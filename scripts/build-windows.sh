@@ -3,11 +3,8 @@
 # Cross-builds Pinlet.exe (and, unless told the targets, every unit and widget test) for 64-bit
 # Windows with Debian's MinGW-w64 compiler, against a Qt 6 built for MinGW, into build-windows/.
 #   scripts/build-windows.sh [TARGET...]
-# Which Qt for MinGW:
-#   PINLET_QT_MINGW=FOLDER          an unpacked one (scripts/build-qt-mingw.sh makes it);
-#   PINLET_QT_MINGW_TARBALL=FILE    a tarball of one, unpacked into the build folder;
-#   neither: the tarball in the shared folder beside the clone, as CI has it.
-# A tarball is unpacked once and used again while its checksum stays the same.
+# Which Qt for MinGW: scripts/find-qt-mingw.sh says. A tarball is unpacked into the build folder
+# once and used again while its checksum stays the same.
 # PINLET_WINDOWS_BUILD names another build folder, PINLET_WINDOWS_BUILD_TYPE the build type
 # (Release: the tests run a program as the user gets it).
 set -euo pipefail
@@ -17,16 +14,13 @@ build=${PINLET_WINDOWS_BUILD:-build-windows}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-qt=${PINLET_QT_MINGW:-}
-if [ -z "$qt" ]; then
-    # CI clones the project with the folder of shared tools beside it.
-    shared_dir=$(cd "$repo/.." && pwd)/shared
-    tarball=${PINLET_QT_MINGW_TARBALL:-$shared_dir/qt-mingw/qt-6.4.2-mingw-w64-x86_64.tar.xz}
-    if [ ! -f "$tarball" ]; then
-        echo "build-windows: no Qt for MinGW at $tarball: set PINLET_QT_MINGW to a folder" \
-            "made by scripts/build-qt-mingw.sh" >&2
-        exit 1
-    fi
+found=$(scripts/find-qt-mingw.sh) || {
+    echo "build-windows: set PINLET_QT_MINGW to a folder made by scripts/build-qt-mingw.sh" >&2
+    exit 1
+}
+qt=${found#* }
+if [ "${found%% *}" = tarball ]; then
+    tarball=$qt
     qt="$build/qt-mingw"
     sum=$(sha256sum "$tarball" | cut -d' ' -f1)
     if [ "$(cat "$qt.sha256" 2>/dev/null)" != "$sum" ] || [ ! -f "$qt/mingw.cmake" ]; then

@@ -4,5 +4,5 @@
 # left out on purpose).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t scripts < <(git ls-files -- 'scripts/*.sh' 'tests/e2e/*.sh' 'tests/windows/*.sh' 'bench/*.sh' 'fuzz/*.sh')
+mapfile -t scripts < <(git ls-files -- 'scripts/*.sh' 'tests/e2e/*.sh' 'tests/windows/*.sh' 'tests/scripts/*.sh' 'bench/*.sh' 'fuzz/*.sh')
 shellcheck "${scripts[@]}"

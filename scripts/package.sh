@@ -15,14 +15,20 @@ build="build-package"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -DNDEBUG"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$build" -G Ninja \
+# CMake's default generator, as Debian's own tools build a CMake package (a build folder made by
+# another generator is made anew, as CMake cannot switch a folder's generator).
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+if [ -n "$generator" ] && [ "$generator" != "${CMAKE_GENERATOR:-Unix Makefiles}" ]; then
+    rm -rf "$build"
+fi
+cmake -S . -B "$build" \
     -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
     -DCMAKE_INSTALL_PREFIX=/usr \
     -DPINLET_SETTINGS_IN_CONFIG=ON \
     -DPINLET_TESTS=OFF >/dev/null
-cmake --build "$build"
+cmake --build "$build" --parallel "$(nproc)"
 rm -f "$build"/pinlet_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 ls "$PWD/$build"/pinlet_*.deb

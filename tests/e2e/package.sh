@@ -18,6 +18,9 @@ check "scripts/package.sh makes pinlet_<version>_<arch>.deb" \
     bash -c '[[ $1 =~ /pinlet_[0-9.]+_[a-z0-9]+\.deb$ && -f $1 ]]' _ "$deb" ||
     { cat "$E2E_DIR/package.log" >&2; exit 1; }
 e2e_log "package built in $((EPOCHSECONDS - started)) s"
+check_eq "the package is built with CMake's default generator, as Debian's tools build it" \
+    "${CMAKE_GENERATOR:-Unix Makefiles}" \
+    "$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$repo/build-package/CMakeCache.txt")"
 
 # What Debian's and the desktops' tools say of it.
 lintian_issues() { lintian "$deb" 2>/dev/null | grep -E '^[EW]:'; }
