@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds and runs every test:
-# - the checks: formatting, shell scripts, links and licence lines, the layer rule;
+# - the checks: formatting, shell scripts, links and licence lines, the layer rule (core
+#   includes no system header);
 # - the program built with gcc (warnings are errors), for the few end-to-end scripts that cannot
 #   run under the sanitizers (tests/e2e/CMakeLists.txt says why for each); among them the Debian
 #   package, whose release build uses CMake's default generator, as Debian's own tools do;
@@ -24,6 +25,9 @@ scripts/check-shell.sh
 echo "== links in README.md and docs/, licence lines of the sources"
 python3 scripts/check-links.py
 scripts/check-spdx.sh
+
+echo "== the layer rule: core includes no system header"
+scripts/check-layers.sh
 
 echo "== the test command's plan for the Windows tier"
 tests/scripts/windows_plan.sh

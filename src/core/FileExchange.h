@@ -7,8 +7,8 @@ class QFile;
 
 // Puts a finished file in the place of another so that whatever stood there is handed back, not
 // dropped: a write another program made between the last read and this moment can still be
-// merged in. Each system gets as close to that as it allows (FileExchangePosix.cpp, and
-// platform/windows/WindowsFileExchange.cpp).
+// merged in. Each system gets as close to that as it allows (platform/posix/PosixFileExchange.cpp,
+// and platform/windows/WindowsFileExchange.cpp).
 struct FileExchanged {
     enum class Outcome {
         Exchanged, // `from` now holds what stood at `to`: read it, then remove it

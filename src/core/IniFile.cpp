@@ -2,6 +2,7 @@
 #include "IniFile.h"
 
 #include "FileExchange.h"
+#include "FileIdentity.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <new>
 
 #ifndef Q_OS_WIN
-#include <sys/stat.h>
 #endif
 
 namespace
@@ -67,21 +67,6 @@ QString tooLarge()
     return QStringLiteral("larger than %1").arg(IniFile::maxSizeText());
 }
 
-// A file renamed into place may keep the size and the times of the one before it; its inode
-// tells them apart where the system has one.
-QString inodeOf(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat st {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return QString::number(quint64(st.st_ino));
-#else
-    Q_UNUSED(path);
-#endif
-    return QString();
-}
-
 // Opens a file of a new name beside `target` for writing: never one that exists already.
 bool openNewFileBeside(const QString &target, QFile &file)
 {
@@ -116,7 +101,7 @@ QString identity(const QFileInfo &info)
     return QStringLiteral("%1 %2 %3")
         .arg(info.size())
         .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(inodeOf(info.filePath()));
+        .arg(fileIdentityOf(info.filePath()));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Cp932.h"
+#include "core/Cp932.h"
 
 #include <qt_windows.h>
 

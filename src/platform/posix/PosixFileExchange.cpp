@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FileExchange.h"
+#include "core/FileExchange.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FolderHandle.h"
+#include "core/FolderHandle.h"
 
 #include <QFile>
 #include <QFileInfo>
