@@ -3,6 +3,7 @@
 
 #include "Cp932.h"
 #include "OneLine.h"
+#include "TextEncoding.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -14,72 +15,6 @@
 
 namespace
 {
-
-// The byte-order marks a settings file may start with, each written here and nowhere else.
-struct ByteOrderMark {
-    IniDocument::Encoding encoding;
-    QByteArrayView bytes;
-};
-const ByteOrderMark kByteOrderMarks[] = {
-    {IniDocument::Encoding::Utf16LE, QByteArrayView("\xFF\xFE", 2)},
-    {IniDocument::Encoding::Utf16BE, QByteArrayView("\xFE\xFF", 2)},
-    {IniDocument::Encoding::Utf8WithBom, QByteArrayView("\xEF\xBB\xBF", 3)},
-};
-
-QByteArrayView byteOrderMark(IniDocument::Encoding encoding)
-{
-    for (const ByteOrderMark &mark : kByteOrderMarks) {
-        if (mark.encoding == encoding)
-            return mark.bytes;
-    }
-    return {};
-}
-
-bool isUtf16(IniDocument::Encoding encoding)
-{
-    return encoding == IniDocument::Encoding::Utf16LE || encoding == IniDocument::Encoding::Utf16BE;
-}
-
-QStringConverter::Encoding utf16Of(IniDocument::Encoding encoding)
-{
-    return encoding == IniDocument::Encoding::Utf16BE ? QStringConverter::Utf16BE
-                                                      : QStringConverter::Utf16LE;
-}
-
-// UTF-16 written without a byte-order mark: every line ends in a line feed, whose zero byte
-// stands on one side of its pair, as do those of most other ASCII characters (every key and
-// section name), while the other side seldom holds a zero. It must also decode without error.
-// UTF-8 and the legacy code pages hold no zero bytes in the text of a settings file.
-std::optional<IniDocument::Encoding> marklessUtf16(QByteArrayView bytes)
-{
-    if (bytes.size() < 4 || bytes.size() % 2 != 0 ||
-        !std::memchr(bytes.data(), 0, std::size_t(bytes.size())))
-        return std::nullopt;
-    qsizetype zeroFirst = 0;
-    qsizetype zeroSecond = 0;
-    bool lineFeedLE = false;
-    bool lineFeedBE = false;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const char first = bytes[i];
-        const char second = bytes[i + 1];
-        zeroFirst += first == 0;
-        zeroSecond += second == 0;
-        lineFeedLE = lineFeedLE || (first == '\n' && second == 0);
-        lineFeedBE = lineFeedBE || (first == 0 && second == '\n');
-    }
-    IniDocument::Encoding encoding;
-    if (lineFeedLE && zeroSecond >= 4 && zeroFirst * 4 < zeroSecond)
-        encoding = IniDocument::Encoding::Utf16LE;
-    else if (lineFeedBE && zeroFirst >= 4 && zeroSecond * 4 < zeroFirst)
-        encoding = IniDocument::Encoding::Utf16BE;
-    else
-        return std::nullopt;
-    QStringDecoder decoder(utf16Of(encoding));
-    const QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return encoding;
-}
 
 bool isBlank(QChar c)
 {
@@ -171,82 +106,6 @@ quint32 asciiNameHash(const char *begin, const char *end)
     return hash & ~kSectionBit;
 }
 
-bool isAscii(const char *begin, const char *end)
-{
-    const char *p = begin;
-    // Eight bytes at a time: a whole file of ASCII is checked at the speed of memory.
-    for (; end - p >= 8; p += 8) {
-        quint64 word = 0;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ull)
-            return false;
-    }
-    for (; p != end; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// Well-formed UTF-8 as the decoder takes it: no overlong forms, no surrogates, nothing past
-// U+10FFFF.
-bool isValidUtf8(const char *begin, const char *end)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(begin);
-    const auto *e = reinterpret_cast<const unsigned char *>(end);
-    while (p != e) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (e - p <= more)
-            return false;
-        if (p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i <= more; ++i) {
-            if (p[i] < 0x80 || p[i] > 0xBF)
-                return false;
-        }
-        p += more + 1;
-    }
-    return true;
-}
-
-bool isValidUtf8(QByteArrayView bytes)
-{
-    return isValidUtf8(bytes.begin(), bytes.end());
-}
-
-std::optional<QByteArray> encodeLatin1(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return std::nullopt;
-    }
-    return text.toLatin1();
-}
-
 // Calls f(start, end) for each line of bytes[from, to), split on CR LF, LF or a lone CR as the
 // profile functions do; end is where the line's break starts.
 template <typename F> void forEachLine(const QByteArray &bytes, qint32 from, qint32 to, F &&f)
@@ -276,6 +135,11 @@ template <typename F> void forEachLine(const QByteArray &bytes, qint32 from, qin
 
 } // namespace
 
+QString iniEntryId(const QString &section, const QString &key)
+{
+    return section.toCaseFolded() + QChar(0) + key.toCaseFolded();
+}
+
 QString unquoteIniValue(QStringView raw)
 {
     const QStringView t = trimBlanks(raw);
@@ -299,13 +163,8 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
     IniDocument doc;
     doc.m_original = bytes;
     QByteArrayView body(bytes);
-    for (const ByteOrderMark &mark : kByteOrderMarks) {
-        if (body.startsWith(mark.bytes)) {
-            doc.m_form = mark.encoding;
-            body = body.sliced(mark.bytes.size());
-            break;
-        }
-    }
+    doc.m_form = byteOrderMarkAtStart(body);
+    body = body.sliced(byteOrderMark(doc.m_form).size());
     if (doc.m_form == Encoding::Utf8) {
         if (const auto form = marklessUtf16(body)) {
             doc.m_form = *form;
@@ -464,7 +323,7 @@ QString IniDocument::markName(const Mark &mark) const
 std::optional<qint32> IniDocument::findKeyLine(const QString &section, const QString &key) const
 {
     // The file's own lines never move: what a search found, or did not, holds for good.
-    const QString id = section.toCaseFolded() + QChar(0) + key.toCaseFolded();
+    const QString id = iniEntryId(section, key);
     const auto known = m_keyLines.find(id);
     if (known != m_keyLines.end())
         return known->second;
@@ -757,7 +616,7 @@ std::vector<IniDocument::Entry> IniDocument::entries() const
         if (!section || !kv)
             continue;
         const QString key = kv->key.toString();
-        const QString id = section->toCaseFolded() + QChar(0) + key.toCaseFolded();
+        const QString id = iniEntryId(*section, key);
         if (!seen.contains(id)) {
             seen.insert(id);
             result.push_back(Entry{*section, key, unquoteIniValue(kv->rawValue)});

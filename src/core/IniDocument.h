@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "TextEncoding.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -28,7 +30,7 @@ class IniDocument
 public:
     // The encoding of the lines the note writes into the file: the one the file was read in, a
     // legacy code page only for a file whose non-ASCII lines are all in it.
-    enum class Encoding { Utf8, Utf8WithBom, Utf16LE, Utf16BE, Cp932, Latin1 };
+    using Encoding = FileEncoding;
 
     // Reads a file's bytes (at most 2 GiB: the index holds 32-bit offsets).
     static IniDocument fromBytes(const QByteArray &bytes);
@@ -115,6 +117,9 @@ private:
     std::vector<Added> m_added;
 };
 
+// What names one key of one section as the file compares names (case-insensitively): equal for
+// two spellings of the same key.
+QString iniEntryId(const QString &section, const QString &key);
 // How a one-line text is written so that reading gives back exactly that text.
 QString quoteIniValue(const QString &value);
 // What a value as it stands after "=" reads as.

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringConverter>
+
+#include <optional>
+
+// The encodings a settings file is found in, and what tells them apart by their bytes alone.
+enum class FileEncoding { Utf8, Utf8WithBom, Utf16LE, Utf16BE, Cp932, Latin1 };
+
+// The byte-order mark an encoding writes (empty for those without one).
+QByteArrayView byteOrderMark(FileEncoding encoding);
+// The encoding the byte-order mark at the start of `bytes` names: Utf8 where there is none.
+FileEncoding byteOrderMarkAtStart(QByteArrayView bytes);
+
+bool isUtf16(FileEncoding encoding);
+QStringConverter::Encoding utf16Of(FileEncoding encoding);
+// UTF-16 written without a byte-order mark, told by where its zero bytes stand.
+std::optional<FileEncoding> marklessUtf16(QByteArrayView bytes);
+
+bool isAscii(const char *begin, const char *end);
+// Well-formed UTF-8 as Qt's decoder takes it.
+bool isValidUtf8(const char *begin, const char *end);
+bool isValidUtf8(QByteArrayView bytes);
+// The text in Latin-1, or nothing where a character lies outside it.
+std::optional<QByteArray> encodeLatin1(const QString &text);
