@@ -2,6 +2,7 @@
 #include "NoteChannel.h"
 
 #include "ChannelPlace.h"
+#include "NoteLock.h"
 #include "core/NoteIdentity.h"
 
 #include <QDeadlineTimer>

@@ -16,7 +16,7 @@
 class NoteLock;
 
 // The channel between a start of the program and the note already running on the same settings
-// file: a kernel lock on the file says whether that note runs (see ChannelPlace.h), a local socket
+// file: a kernel lock on the file says whether that note runs (see NoteLock.h), a local socket
 // carries one word a line to it and its answer back. The running note never waits on a client: a
 // line longer than a word, an unknown word or a client that sends nothing for two seconds only
 // loses that client its connection. Clients beyond a few wait for their turn: none is pushed

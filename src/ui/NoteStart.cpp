@@ -2,8 +2,8 @@
 #include "NoteStart.h"
 
 #include "core/CommandLine.h"
-#include "platform/ChannelPlace.h"
 #include "platform/NoteChannel.h"
+#include "platform/ProgramProcess.h"
 #include "platform/SettingsLocation.h"
 
 #include <QCoreApplication>

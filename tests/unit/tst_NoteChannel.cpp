@@ -5,6 +5,7 @@
 #include "core/NoteIdentity.h"
 #include "platform/ChannelPlace.h"
 #include "platform/NoteChannel.h"
+#include "platform/NoteLock.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Where the settings file lies: beside the program in a portable folder, in the user's
 // configuration folder for an installed program.
-#include "platform/ChannelPlace.h"
+#include "platform/NoteLock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsLocation.h"
 

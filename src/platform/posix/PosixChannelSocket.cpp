@@ -2,6 +2,7 @@
 #include "../ChannelSocket.h"
 
 #include "../SystemError.h"
+#include "FileDescriptor.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -55,7 +56,7 @@ bool peerIsUser(int fd)
 } // namespace
 
 struct ChannelConnection::Private {
-    explicit Private(int descriptor) : fd(descriptor) {}
+    explicit Private(FileDescriptor descriptor) : socket(std::move(descriptor)) {}
     ~Private() { closeDescriptor(); }
     Private(const Private &) = delete;
     Private &operator=(const Private &) = delete;
@@ -68,7 +69,7 @@ struct ChannelConnection::Private {
     bool flush();
     void closeDescriptor();
 
-    int fd = -1;
+    FileDescriptor socket;
     QByteArray in;
     QByteArray out;
     qint64 readLimit = 0;
@@ -83,12 +84,12 @@ struct ChannelConnection::Private {
 bool ChannelConnection::Private::readAvailable()
 {
     bool got = false;
-    while (fd >= 0 && !peerGone) {
+    while (socket.isOpen() && !peerGone) {
         const qint64 room = readLimit > 0 ? readLimit - in.size() : kReadChunk;
         if (room <= 0)
             break;
         char buffer[kReadChunk];
-        const ssize_t n = ::read(fd, buffer, size_t(std::min(room, kReadChunk)));
+        const ssize_t n = ::read(socket.get(), buffer, size_t(std::min(room, kReadChunk)));
         if (n > 0) {
             in.append(buffer, n);
             got = true;
@@ -106,10 +107,10 @@ bool ChannelConnection::Private::readAvailable()
 
 bool ChannelConnection::Private::flush()
 {
-    while (fd >= 0 && !out.isEmpty()) {
+    while (socket.isOpen() && !out.isEmpty()) {
         // MSG_NOSIGNAL: a start that has gone must not end the note with SIGPIPE.
         const ssize_t n =
-            ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::send(socket.get(), out.constData(), size_t(out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n >= 0) {
             out.remove(0, n);
         } else if (errno == EINTR) {
@@ -123,7 +124,7 @@ bool ChannelConnection::Private::flush()
             out.clear();
         }
     }
-    if (!closing || fd < 0)
+    if (!closing || !socket.isOpen())
         return false;
     closeDescriptor();
     return true;
@@ -131,27 +132,26 @@ bool ChannelConnection::Private::flush()
 
 void ChannelConnection::Private::closeDescriptor()
 {
-    if (fd < 0)
+    if (!socket.isOpen())
         return;
     // Off before the descriptor goes: its number may be the next socket's.
     if (reader)
         reader->setEnabled(false);
     if (writer)
         writer->setEnabled(false);
-    ::close(fd);
-    fd = -1;
+    socket.reset();
 }
 
 ChannelConnection::ChannelConnection(QObject *parent)
-    : QObject(parent), d(std::make_unique<Private>(-1))
+    : QObject(parent), d(std::make_unique<Private>(FileDescriptor()))
 {
 }
 
 ChannelConnection::ChannelConnection(std::unique_ptr<Private> accepted, QObject *parent)
     : QObject(parent), d(std::move(accepted))
 {
-    d->reader = new QSocketNotifier(qintptr(d->fd), QSocketNotifier::Read, this);
-    d->writer = new QSocketNotifier(qintptr(d->fd), QSocketNotifier::Write, this);
+    d->reader = new QSocketNotifier(qintptr(d->socket.get()), QSocketNotifier::Read, this);
+    d->writer = new QSocketNotifier(qintptr(d->socket.get()), QSocketNotifier::Write, this);
     d->writer->setEnabled(false);
     connect(d->reader, &QSocketNotifier::activated, this, [this] {
         const bool got = d->readAvailable();
@@ -160,7 +160,7 @@ ChannelConnection::ChannelConnection(std::unique_ptr<Private> accepted, QObject 
             d->reader->setEnabled(false);
         if (got)
             emit readyRead();
-        if (d->peerGone && d->fd >= 0) {
+        if (d->peerGone && d->socket.isOpen()) {
             d->closeDescriptor();
             emit disconnected();
         }
@@ -182,29 +182,29 @@ bool ChannelConnection::connectTo(const QString &serverName)
     sockaddr_un address;
     if (!addressOf(QFile::encodeName(serverName), &address, &d->error))
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket.isOpen()) {
         d->error = systemError(errno);
         return false;
     }
     // A local connection is made or refused at once; EAGAIN: the note's queue is full.
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) !=
+        0) {
         d->error = QStringLiteral("cannot connect to %1: %2").arg(serverName, systemError(errno));
-        ::close(fd);
         return false;
     }
-    d->fd = fd;
+    d->socket = std::move(socket);
     return true;
 }
 
 bool ChannelConnection::isConnected() const
 {
-    return d->fd >= 0;
+    return d->socket.isOpen();
 }
 
 bool ChannelConnection::peerIsUser() const
 {
-    return d->fd >= 0 && ::peerIsUser(d->fd);
+    return d->socket.isOpen() && ::peerIsUser(d->socket.get());
 }
 
 void ChannelConnection::setReadLimit(qint64 limit)
@@ -234,7 +234,7 @@ QByteArray ChannelConnection::readLine(qint64 maxSize)
 bool ChannelConnection::waitForReadyRead(int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
-    while (d->fd >= 0 && !d->peerGone) {
+    while (d->socket.isOpen() && !d->peerGone) {
         if (d->readLimit > 0 && d->in.size() >= d->readLimit) {
             d->error = QStringLiteral("more than %1 bytes without a line's end").arg(d->readLimit);
             return false;
@@ -243,7 +243,7 @@ bool ChannelConnection::waitForReadyRead(int milliseconds)
             return true;
         if (d->peerGone)
             break;
-        pollfd wait{d->fd, POLLIN, 0};
+        pollfd wait{d->socket.get(), POLLIN, 0};
         const int ready = ::poll(&wait, 1, int(deadline.remainingTime()));
         if (ready == 0) {
             d->error = QStringLiteral("no answer in time");
@@ -262,12 +262,12 @@ bool ChannelConnection::writeAll(const QByteArray &bytes, int milliseconds)
     const QDeadlineTimer deadline(milliseconds);
     qsizetype done = 0;
     while (done < bytes.size()) {
-        if (d->fd < 0) {
+        if (!d->socket.isOpen()) {
             d->error = QStringLiteral("the connection is closed");
             return false;
         }
-        const ssize_t n =
-            ::send(d->fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        const ssize_t n = ::send(d->socket.get(), bytes.constData() + done,
+                                 size_t(bytes.size() - done), MSG_NOSIGNAL);
         if (n >= 0) {
             done += n;
             continue;
@@ -278,7 +278,7 @@ bool ChannelConnection::writeAll(const QByteArray &bytes, int milliseconds)
             d->error = systemError(errno);
             return false;
         }
-        pollfd wait{d->fd, POLLOUT, 0};
+        pollfd wait{d->socket.get(), POLLOUT, 0};
         if (::poll(&wait, 1, int(deadline.remainingTime())) == 0) {
             d->error = QStringLiteral("the note takes nothing in");
             return false;
@@ -289,7 +289,7 @@ bool ChannelConnection::writeAll(const QByteArray &bytes, int milliseconds)
 
 void ChannelConnection::answer(const QByteArray &bytes)
 {
-    if (d->fd < 0 || d->closing)
+    if (!d->socket.isOpen() || d->closing)
         return;
     d->out += bytes;
     d->flush();
@@ -297,7 +297,7 @@ void ChannelConnection::answer(const QByteArray &bytes)
 
 void ChannelConnection::answerAndClose(const QByteArray &bytes)
 {
-    if (d->fd < 0 || d->closing)
+    if (!d->socket.isOpen() || d->closing)
         return;
     d->closing = true;
     d->out += bytes;
@@ -321,11 +321,11 @@ QString ChannelConnection::errorString() const
 struct ChannelListener::Private {
     ~Private()
     {
-        if (fd < 0)
+        if (!socket.isOpen())
             return;
         if (notifier)
             notifier->setEnabled(false);
-        ::close(fd);
+        socket.reset();
         // Only our own socket file: a note started since may listen at the same name.
         struct stat now;
         if (::lstat(path.constData(), &now) == 0 && now.st_dev == file.st_dev &&
@@ -336,7 +336,7 @@ struct ChannelListener::Private {
     // Accepts every connection waiting; true when any was added to the pending ones.
     bool acceptAll(QObject *listener);
 
-    int fd = -1;
+    FileDescriptor socket;
     QByteArray path;
     struct stat file = {};
     QString error;
@@ -353,10 +353,11 @@ bool ChannelListener::Private::acceptAll(QObject *listener)
             notifier->setEnabled(false);
             return added;
         }
-        const int accepted = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (accepted >= 0) {
+        FileDescriptor accepted(
+            ::accept4(socket.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (accepted.isOpen()) {
             // Only this user reaches the socket: its mode and its folder keep others out.
-            pending.push_back(std::make_unique<ChannelConnection::Private>(accepted));
+            pending.push_back(std::make_unique<ChannelConnection::Private>(std::move(accepted)));
             added = true;
             continue;
         }
@@ -366,7 +367,7 @@ bool ChannelListener::Private::acceptAll(QObject *listener)
             qCWarning(lcChannel, "cannot accept a connection: %s", qPrintable(systemError(errno)));
             notifier->setEnabled(false);
             QTimer::singleShot(kOutOfDescriptorsPause, listener, [this] {
-                if (fd >= 0)
+                if (socket.isOpen())
                     notifier->setEnabled(true);
             });
         }
@@ -387,11 +388,12 @@ bool ChannelListener::listen(const QString &serverName)
     sockaddr_un address;
     if (!addressOf(path, &address, &d->error))
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket.isOpen()) {
         d->error = systemError(errno);
         return false;
     }
+    const int fd = socket.get();
     // Only this user may connect: the mode is set on the socket before its file exists (Linux
     // gives the file the socket's mode), and on the file after.
     ::fchmod(fd, S_IRUSR | S_IWUSR);
@@ -400,10 +402,9 @@ bool ChannelListener::listen(const QString &serverName)
         ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 ||
         ::lstat(path.constData(), &d->file) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         d->error = systemError(errno);
-        ::close(fd);
         return false;
     }
-    d->fd = fd;
+    d->socket = std::move(socket);
     d->path = path;
     d->notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
     connect(d->notifier, &QSocketNotifier::activated, this, [this] {
@@ -429,7 +430,7 @@ ChannelConnection *ChannelListener::nextPendingConnection()
         return nullptr;
     auto accepted = std::move(d->pending.front());
     d->pending.pop_front();
-    if (d->fd >= 0 && d->notifier && !d->notifier->isEnabled())
+    if (d->socket.isOpen() && d->notifier && !d->notifier->isEnabled())
         d->notifier->setEnabled(true);
     return new ChannelConnection(std::move(accepted));
 }

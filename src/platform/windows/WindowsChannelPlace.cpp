@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "../ChannelPlace.h"
+#include "../NoteLock.h"
+#include "../ProgramProcess.h"
 
 #include "../SystemError.h"
 #include "core/NoteIdentity.h"
