@@ -47,7 +47,7 @@ Right click: pop-up menu<byte value="xd"/>
     </message>
     <message>
         <source>付箋のメモ</source>
-        <translation>Memo of the note</translation>
+        <translation>Memo</translation>
     </message>
     <message>
         <source>Pinlet フォームに色を適用します</source>
@@ -91,39 +91,39 @@ Right click: pop-up menu<byte value="xd"/>
     </message>
     <message>
         <source>メモが長すぎます（%1 を超えるファイルは読み込めません）</source>
-        <translation>The memo is too long (a file over %1 cannot be read)</translation>
+        <translation>The memo is too long (files over %1 cannot be read)</translation>
     </message>
     <message>
         <source>通常のファイルではありません</source>
-        <translation>It is not a regular file</translation>
+        <translation>Not a regular file</translation>
     </message>
     <message>
         <source>ファイルを作れません（%1）</source>
-        <translation>The file cannot be made (%1)</translation>
+        <translation>Cannot create the file (%1)</translation>
     </message>
     <message>
         <source>書き込みに失敗しました。元のファイルはそのままです（%1）</source>
-        <translation>Writing failed; the file is as it was (%1)</translation>
+        <translation>Writing failed; the file is unchanged (%1)</translation>
     </message>
     <message>
         <source>置き換えに失敗しました。元のファイルはそのままです（%1）</source>
-        <translation>Replacing the file failed; it is as it was (%1)</translation>
+        <translation>Could not replace the file; it is unchanged (%1)</translation>
     </message>
     <message>
         <source>書き込みに失敗し、元の内容を戻せませんでした（%1）</source>
-        <translation>Writing failed, and the old content could not be put back (%1)</translation>
+        <translation>Writing failed, and the old content could not be restored (%1)</translation>
     </message>
     <message>
         <source>読み込めないファイルには上書きしません（%1）</source>
-        <translation>A file that cannot be read is never written over (%1)</translation>
+        <translation>A file that cannot be read is not overwritten (%1)</translation>
     </message>
     <message>
         <source>フォルダ %1 を作れません</source>
-        <translation>The folder %1 cannot be made</translation>
+        <translation>Cannot create the folder %1</translation>
     </message>
     <message>
         <source>もう一方のメモの控えを作れません（%1）</source>
-        <translation>No copy of the other memo can be made (%1)</translation>
+        <translation>Cannot save a copy of the memo changed on disk (%1)</translation>
     </message>
     <message>
         <source>%1 を読み込めません</source>
@@ -137,7 +137,7 @@ Right click: pop-up menu<byte value="xd"/>
     </message>
     <message>
         <source>フォルダが削除されました</source>
-        <translation>The folder has been deleted</translation>
+        <translation>The folder was deleted</translation>
     </message>
 </context>
 <context>
