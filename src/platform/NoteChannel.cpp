@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -31,8 +32,9 @@ constexpr int kEndTimeout = 10000;
 constexpr int kStartingTimeout = 10000;
 // How long a client may stay silent before a client waiting behind it is let in in its place.
 constexpr int kSilentGrace = 250;
-// How often the running note makes sure its lock file is still where starts look for it.
-constexpr int kLockCheckInterval = 2000;
+// How often the running note looks for its lock file's place where it cannot watch it, or while
+// the lock cannot be had there.
+constexpr int kLockRecheckInterval = 2000;
 // The longest answer a start reads: a reason may name a long path.
 constexpr qint64 kMaxAnswer = 8192;
 
@@ -104,11 +106,7 @@ NoteChannel::Claim NoteChannel::takeLock()
 NoteChannel::Claim NoteChannel::listen()
 {
     m_error.clear();
-    // The lock file can be deleted by hand, or the settings file linked elsewhere, while the note
-    // runs: it is taken again where the next start looks, so that no second note starts.
-    auto *lockCheck = new QTimer(this);
-    connect(lockCheck, &QTimer::timeout, this, &NoteChannel::keepLockInPlace);
-    lockCheck->start(kLockCheckInterval);
+    watchLockPlace();
 
     const QString name = channelServerName(noteChannelName(m_lock->identity()), m_error);
     if (name.isEmpty()) {
@@ -140,11 +138,63 @@ void NoteChannel::closeChannel()
     qDeleteAll(findChildren<QObject *>(Qt::FindDirectChildrenOnly));
 }
 
+void NoteChannel::watchLockPlace()
+{
+    // The lock file can be deleted by hand, or the settings file linked elsewhere, while the note
+    // runs: it is taken again where the next start looks, so that no second note starts. The
+    // folders are watched rather than looked at now and then, so that a note at rest never wakes.
+    const QStringList places = m_lock->placesToWatch();
+    if (places.isEmpty())
+        return;
+    m_lockPlaceWatcher = new QFileSystemWatcher(this);
+    const QStringList unwatched = m_lockPlaceWatcher->addPaths(places);
+    connect(m_lockPlaceWatcher, &QFileSystemWatcher::directoryChanged, this,
+            &NoteChannel::keepLockInPlace);
+    m_lockRecheck = new QTimer(this);
+    m_lockRecheck->setInterval(kLockRecheckInterval);
+    connect(m_lockRecheck, &QTimer::timeout, this, &NoteChannel::keepLockInPlace);
+    if (!unwatched.isEmpty()) {
+        qCWarning(lcChannel, "cannot watch %s for the lock file: it is looked at every %d s",
+                  qPrintable(unwatched.join(QStringLiteral(", "))), kLockRecheckInterval / 1000);
+        m_lockRecheck->start();
+    }
+}
+
 void NoteChannel::keepLockInPlace()
 {
-    const QString notice = m_lock->keepInPlace();
-    if (!notice.isEmpty())
-        qCWarning(lcChannel, "%s", qPrintable(notice));
+    using Kept = NoteLock::Kept::Outcome;
+    const NoteLock::Kept kept = m_lock->keepInPlace();
+    if (!kept.notice.isEmpty())
+        qCWarning(lcChannel, "%s", qPrintable(kept.notice));
+    // A folder watched may have been deleted or made anew: the watch follows the places again.
+    const QStringList places = m_lock->placesToWatch();
+    const QStringList watched = m_lockPlaceWatcher->directories();
+    if (watched != places) {
+        if (!watched.isEmpty())
+            m_lockPlaceWatcher->removePaths(watched);
+        m_lockPlaceWatcher->addPaths(places);
+    }
+    const bool allWatched = m_lockPlaceWatcher->directories().size() == places.size();
+    switch (kept.outcome) {
+    case Kept::TakenByAnotherNote:
+        // The newer note holds the lock every later start and command finds: this one hands over
+        // to it (saving what it has) rather than run on beside it for good.
+        m_lockRecheck->stop();
+        emit anotherNoteTookOver();
+        return;
+    case Kept::Lost:
+        // Tried again at a pace until the lock can be had where starts look for it.
+        if (!m_lockRecheck->isActive())
+            m_lockRecheck->start();
+        return;
+    case Kept::InPlace:
+    case Kept::TakenAgain:
+        if (allWatched)
+            m_lockRecheck->stop();
+        else if (!m_lockRecheck->isActive())
+            m_lockRecheck->start();
+        return;
+    }
 }
 
 void NoteChannel::acceptClients()

@@ -14,6 +14,8 @@
 #include <memory>
 
 class NoteLock;
+class QFileSystemWatcher;
+class QTimer;
 
 // The channel between a start of the program and the note already running on the same settings
 // file: a kernel lock on the file says whether that note runs (see NoteLock.h), a local socket
@@ -80,6 +82,10 @@ signals:
     // close is answered before; a close is answered by closeDone() or closeFailed(), or as failed
     // when neither came while this signal ran (a close already under way).
     void commandReceived(NoteCommand command);
+    // A note started on the same settings file while this one's lock file was gone holds the
+    // lock that later starts and commands find: this note should save what it has and end, so
+    // that one note runs on the file.
+    void anotherNoteTookOver();
 
 private:
     void acceptClients();
@@ -87,6 +93,7 @@ private:
     void readClient(ChannelConnection *client);
     void answerClose(const NoteAnswer &answer);
     void publish(const QByteArray &address);
+    void watchLockPlace();
     void keepLockInPlace();
     Outcome ask(const QByteArray &word);
     // The first half of ask(): the note found through its lock and connected to, until the
@@ -106,6 +113,8 @@ private:
     QList<QPointer<ChannelConnection>> m_clients;      // connected, saying what they want
     QList<QPointer<ChannelConnection>> m_closeWaiters; // asked for a close, waiting for its outcome
     QHash<ChannelConnection *, QDeadlineTimer> m_connectedAt; // when each client's grace ends
+    QFileSystemWatcher *m_lockPlaceWatcher = nullptr;
+    QTimer *m_lockRecheck = nullptr; // only where a place cannot be watched, or the lock is lost
     bool m_recheckPlanned = false;
     bool m_lost = false; // the last exchange lost its connection before any answer
     int m_idleTimeout = 2000;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -36,10 +37,24 @@ public:
     // For the holder: publishes where its channel is. Fails quietly where the file is read-only:
     // a start then looks where the name alone leads it.
     virtual void publishAddress(const QByteArray &address) = 0;
-    // For the holder, now and then: the lock is taken again where a start looks for it now, when
-    // the lock file has been deleted or replaced, or the settings file linked elsewhere, since it
-    // was taken. Says what it found and did; empty when the lock stands where it stood.
-    virtual QString keepInPlace() = 0;
+    // For the holder, whenever a place it watches changes: the lock is taken again where a start
+    // looks for it now, when the lock file has been deleted or replaced, or the settings file
+    // linked elsewhere, since it was taken. Says what it found and did.
+    struct Kept {
+        enum class Outcome {
+            InPlace,           // the lock stands where starts look for it
+            TakenAgain,        // it was gone or replaced, and is held again where starts look
+            Lost,              // it was gone, and cannot be had again where starts look (yet)
+            TakenByAnotherNote // a note started meanwhile holds the lock starts find now
+        };
+        Outcome outcome = Outcome::InPlace;
+        QString notice; // what was found and done; empty when in place
+    };
+    virtual Kept keepInPlace() = 0;
+    // For the holder: the folders whose changes may leave the lock file away from where starts
+    // look for it (the settings file's folder, and the one its link leads to). Empty where
+    // nothing can move it.
+    virtual QStringList placesToWatch() const = 0;
     // What opening the lock found and did that a start should say (a lock file that was not
     // trusted and was replaced or passed over); empty when nothing was out of the ordinary.
     virtual QString notice() const = 0;

@@ -724,6 +724,25 @@ private slots:
         QCOMPARE(other.result(), NoteChannel::Outcome::Done);
     }
 
+    // A note started in the moment the lock file was gone took a new one before the running note
+    // could take it again: the older note is told to hand over (its lock is on a file no start
+    // finds any more), and the newer one, which every later start and command finds, stays.
+    void aNoteStartedWhileTheLockFileWasGoneTakesOver()
+    {
+        NoteChannel older(m_settings);
+        QCOMPARE(older.claim(), NoteChannel::Claim::Ours);
+        QSignalSpy handOver(&older, &NoteChannel::anotherNoteTookOver);
+        QVERIFY(QFile::remove(m_settings + QStringLiteral(".lock")));
+        NoteChannel newer(m_settings);
+        QCOMPARE(newer.claim(), NoteChannel::Claim::Ours);
+        QSignalSpy newerCommands(&newer, &NoteChannel::commandReceived);
+        QTRY_COMPARE_WITH_TIMEOUT(handOver.size(), 1, 5000);
+        OtherStart other(m_settings, NoteCommand::Hide);
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Done);
+        QCOMPARE(newerCommands.size(), 1);
+    }
+
     // More starts at once than the note serves at once: every one is answered, none is reset.
     void manyStartsAtOnce()
     {

@@ -9,6 +9,7 @@
 #include "core/NoteIdentity.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <climits>
@@ -100,7 +101,8 @@ public:
             static_cast<void>(::ftruncate(m_file.get(), off_t(address.size())));
     }
 
-    QString keepInPlace() override;
+    Kept keepInPlace() override;
+    QStringList placesToWatch() const override;
     QString notice() const override { return m_notice; }
 
     // The file beside the settings file this lock was opened as, or empty for one in the user's
@@ -231,8 +233,9 @@ bool sameFile(int fd, const QByteArray &path)
            open.st_dev == there.st_dev && open.st_ino == there.st_ino;
 }
 
-QString PosixNoteLock::keepInPlace()
+NoteLock::Kept PosixNoteLock::keepInPlace()
 {
+    using Outcome = Kept::Outcome;
     if (!m_held || besidePath.isEmpty())
         return {};
     const QByteArray beside = realSettingsPath(m_settingsPath) + ".lock";
@@ -245,19 +248,40 @@ QString PosixNoteLock::keepInPlace()
     QString failed;
     FileDescriptor file = openBesideLock(beside, true, &writable, &notice, &failed);
     if (!file.isOpen())
-        return QStringLiteral("the lock file %1 is gone and cannot be made again: %2")
-            .arg(shownPath(beside), failed);
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
-        return QStringLiteral("the lock file %1 was replaced and another note holds it now: two "
-                              "notes run on one settings file")
-            .arg(shownPath(beside));
+        return {Outcome::Lost,
+                QStringLiteral("the lock file %1 is gone and cannot be made again: %2")
+                    .arg(shownPath(beside), failed)};
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return {Outcome::TakenByAnotherNote,
+                    QStringLiteral("the lock file %1 was replaced and a note started since holds "
+                                   "it: two notes run on one settings file")
+                        .arg(shownPath(beside))};
+        return {Outcome::Lost,
+                QStringLiteral("the lock file %1 was replaced and cannot be locked: %2")
+                    .arg(shownPath(beside), systemError(errno))};
+    }
     m_file = std::move(file);
     m_writable = writable;
     besidePath = beside;
     publishAddress(m_published);
-    return QStringLiteral("the lock file %1 was gone or replaced and is taken again%2")
-        .arg(shownPath(beside),
-             notice.isEmpty() ? QString() : QStringLiteral(" (") + notice + u')');
+    return {Outcome::TakenAgain,
+            QStringLiteral("the lock file %1 was gone or replaced and is taken again%2")
+                .arg(shownPath(beside),
+                     notice.isEmpty() ? QString() : QStringLiteral(" (") + notice + u')')};
+}
+
+QStringList PosixNoteLock::placesToWatch() const
+{
+    if (besidePath.isEmpty())
+        return {};
+    QStringList folders;
+    for (const QByteArray &path : {m_settingsPath, realSettingsPath(m_settingsPath)}) {
+        const QString folder = QFileInfo(QFile::decodeName(path)).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
 }
 
 // The lock in the user's private folder when a note holds it: one started through a read-only

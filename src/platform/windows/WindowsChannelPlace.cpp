@@ -87,7 +87,10 @@ public:
 
     // Not watched on Windows: a lock file deleted or replaced there keeps its lock on the old
     // file until the note ends.
-    QString keepInPlace() override { return {}; }
+    // The lock file is not looked after here: one deleted under the running note is not made
+    // again.
+    Kept keepInPlace() override { return {}; }
+    QStringList placesToWatch() const override { return {}; }
     QString notice() const override { return {}; }
 
 private:
