@@ -127,7 +127,6 @@ void SettingsWindow::showEvent(QShowEvent *event)
 
 void SettingsWindow::showNoteValues()
 {
-    widthSlider->setValue(double(m_model.width()));
     showWidth(m_model.width());
     backgroundChoice->setChecked(true);
     colorList->setColor(quint32(m_model.backgroundColor()));
@@ -154,8 +153,10 @@ void SettingsWindow::widthSliderChanged()
 
 void SettingsWindow::textSizeSliderChanged()
 {
-    // A drag stops between whole sizes; the model takes the nearest, and the slider snaps to it.
+    // A drag stops between whole sizes: the model takes the nearest, and the slider snaps to the
+    // model's size even where that did not change.
     m_model.setTextSize(roundHalfEven(textSizeSlider->value()));
+    showTextSize(m_model.textSize());
 }
 
 void SettingsWindow::colorListChanged()

@@ -439,7 +439,27 @@ private slots:
         }
     }
 
-private:
+    // A view of the note model: it follows the model and changes it without any note window.
+    void followsTheModelWithoutANote()
+    {
+        NoteModel model;
+        SettingsWindow settings(model);
+        model.setWidth(300.4);
+        QCOMPARE(settings.widthSlider->value(), 300.0);
+        QCOMPARE(settings.widthCaption->text(), QStringLiteral("フォーム横幅 = 300"));
+        model.setTextSize(120);
+        QCOMPARE(settings.textSizeSlider->value(), 100.0);
+        QCOMPARE(settings.textSizeCaption->text(), QStringLiteral("フォントサイズ=100"));
+        settings.textSizeSlider->setValue(37.5);
+        QCOMPARE(model.textSize(), 38);
+        // A drag that stops near the size held snaps back to it.
+        settings.textSizeSlider->setValue(38.3);
+        QCOMPARE(settings.textSizeSlider->value(), 38.0);
+        settings.widthSlider->setValue(1500);
+        QCOMPARE(model.width(), 1000);
+        settings.blinkingBox->setChecked(true);
+        QVERIFY(model.blinking());
+    }
 };
 
 QTEST_MAIN(tst_SettingsWindow)

@@ -21,6 +21,24 @@ private slots:
         QCOMPARE(fresh.noteWindow()->size(), QSize(200, 25));
     }
 
+    // A view of the note model: the note follows it without any settings window.
+    void noteFollowsTheModelWithoutTheSettingsWindow()
+    {
+        NoteModel model;
+        NoteWindow note(model);
+        model.setTextSize(30);
+        QCOMPARE(note.height(), 39);
+        QCOMPARE(note.noteEdit->height(), 39);
+        QCOMPARE(note.noteEdit->font().pixelSize(), 30);
+        model.setWidth(300);
+        QCOMPARE(note.width(), 300);
+        QCOMPARE(note.noteEdit->width(), 300);
+        model.setBlinking(true);
+        QVERIFY(note.blinkTimer->isActive());
+        model.setBlinking(false);
+        QVERIFY(!note.blinkTimer->isActive());
+    }
+
     void setTextSize_data()
     {
         QTest::addColumn<int>("requested");
