@@ -28,8 +28,8 @@ public:
     TrackBar *widthSlider; // the note's width
     QLabel *textSizeCaption;
     TrackBar *textSizeSlider;       // the text size
-    QRadioButton *backgroundChoice; // the list sets the background (form) colour
-    QRadioButton *textColorChoice;  // the list sets the text (moji) colour
+    QRadioButton *backgroundChoice; // the list sets the background colour
+    QRadioButton *textColorChoice;  // the list sets the text colour
     QButtonGroup *colorChoice;      // the two colour buttons' group
     ColorBox *backgroundSwatch;     // swatch of the background colour
     ColorBox *textColorSwatch;      // swatch of the text colour

@@ -207,9 +207,9 @@ private slots:
         w.noteWindow()->settingsItem->trigger();
         w.settingsWindow()->textColorChoice->setChecked(true);
         w.settingsWindow()->close();
-        QSignalSpy mojChanges(w.settingsWindow()->textColorChoice, &QRadioButton::toggled);
+        QSignalSpy textColorToggles(w.settingsWindow()->textColorChoice, &QRadioButton::toggled);
         w.noteWindow()->settingsItem->trigger();
-        QCOMPARE(mojChanges.size(), 1);
+        QCOMPARE(textColorToggles.size(), 1);
         QVERIFY(!w.settingsWindow()->textColorChoice->isChecked());
         QVERIFY(w.settingsWindow()->backgroundChoice->isChecked());
     }
