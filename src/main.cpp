@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Pinlet: a one-line sticky note that stays on top of the desktop.
+#include "core/NoteModel.h"
 #include "platform/CloseRequests.h"
 #include "platform/NoteChannel.h"
 #include "platform/PlatformChoice.h"
+#include "ui/HotKeyWatcher.h"
 #include "ui/NoteStart.h"
 #include "ui/NoteTypeface.h"
+#include "ui/NoteWindow.h"
 #include "ui/PinletApplication.h"
 #include "ui/ProgramIcon.h"
 #include "ui/SaveOnAbruptExit.h"
 #include "ui/SessionEnd.h"
-#include "ui/TForm1.h"
-#include "ui/TForm2.h"
+#include "ui/SettingsWindow.h"
 #include "ui/Translation.h"
 
 #include <QFont>
@@ -54,23 +56,28 @@ int main(int argc, char **argv)
     // The program ends when the note closes, even with the settings or about window open.
     app.setQuitOnLastWindowClosed(false);
 
+    // What the note is, and the keys that show, hide and close it, below its windows.
+    NoteModel note;
+    HotKeyWatcher hotKeys(note);
     // The note and its settings window, in this order (the about window is made when it is first
     // opened); only the note is shown, as soon as it exists: its window is on the screen while the
     // settings window is built. Its first-show sequence runs from the event loop, once both exist.
-    TForm1 form1;
-    form1.show();
-    TForm2 form2;
+    NoteWindow noteWindow(note);
+    noteWindow.show();
+    SettingsWindow settingsWindow(note);
+    QObject::connect(&noteWindow, &NoteWindow::settingsWindowAsked, &settingsWindow,
+                     &ToolWindow::bringUp);
     // A close asked for on the command line is answered once it has saved, or failed to.
-    QObject::connect(&form1, &TForm1::noteClosed, &channel, &NoteChannel::closeDone);
-    QObject::connect(&form1, &TForm1::closeFailed, &channel, &NoteChannel::closeFailed);
-    QObject::connect(&form1, &TForm1::noteClosed, &app, &QCoreApplication::quit);
-    QObject::connect(&channel, &NoteChannel::commandReceived, &form1, &TForm1::obey);
+    QObject::connect(&noteWindow, &NoteWindow::noteClosed, &channel, &NoteChannel::closeDone);
+    QObject::connect(&noteWindow, &NoteWindow::closeFailed, &channel, &NoteChannel::closeFailed);
+    QObject::connect(&noteWindow, &NoteWindow::noteClosed, &app, &QCoreApplication::quit);
+    QObject::connect(&channel, &NoteChannel::commandReceived, &noteWindow, &NoteWindow::obey);
 
     // Every other ending takes the note's close path, which saves the settings file.
-    watchCloseRequests(&app, [&form1] { form1.close(); });
-    saveAtSessionEnd(&app, &form1);
+    watchCloseRequests(&app, [&noteWindow] { noteWindow.close(); });
+    saveAtSessionEnd(&app, &noteWindow);
     // A lost display ends the program from inside the event loop, past every close.
-    saveOnAbruptExit(&form1);
+    saveOnAbruptExit(&noteWindow);
 
     const int exitCode = app.exec();
     // Its socket and timers go with the application's event loop; the lock stays to the end.

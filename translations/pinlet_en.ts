@@ -36,7 +36,7 @@ Right click: pop-up menu<byte value="xd"/>
     </message>
 </context>
 <context>
-    <name>TForm1</name>
+    <name>NoteWindow</name>
     <message>
         <source>常に手前に表示される一行の付箋</source>
         <translation>A one-line sticky note that stays on top</translation>
@@ -141,7 +141,7 @@ Right click: pop-up menu<byte value="xd"/>
     </message>
 </context>
 <context>
-    <name>TForm2</name>
+    <name>SettingsWindow</name>
     <message>
         <source>Pinlet 諸設定</source>
         <translation>Pinlet settings</translation>
@@ -176,7 +176,7 @@ Right click: pop-up menu<byte value="xd"/>
     </message>
 </context>
 <context>
-    <name>TForm3</name>
+    <name>AboutWindow</name>
     <message>
         <source>設定ファイル: %1</source>
         <translation>Settings file: %1</translation>

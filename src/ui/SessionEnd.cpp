@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "SessionEnd.h"
 
-#include "TForm1.h"
+#include "NoteWindow.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
 
-void saveAtSessionEnd(QGuiApplication *app, TForm1 *noteWindow)
+void saveAtSessionEnd(QGuiApplication *app, NoteWindow *noteWindow)
 {
     QObject::connect(app, &QGuiApplication::commitDataRequest, noteWindow,
                      [noteWindow](QSessionManager &) { noteWindow->saveIfChanged(); });

@@ -2,10 +2,10 @@
 #pragma once
 
 class QGuiApplication;
-class TForm1;
+class NoteWindow;
 
 // The end of the desktop session. The session manager asks for the data to be saved also for
 // session saves that are not a log-out, and a modal box inside that request would hold up the
 // whole desktop: the note saves there without closing and without a box. It ends when the
 // application is told to quit, saving once more if anything changed since.
-void saveAtSessionEnd(QGuiApplication *app, TForm1 *noteWindow);
+void saveAtSessionEnd(QGuiApplication *app, NoteWindow *noteWindow);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ToolWindow.h"
 
+#include "BringBack.h"
 #include "platform/FreeMemory.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,11 @@ ToolWindow::ToolWindow(const char *name, const QString &caption, QSize clientSiz
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(caption);
     setFixedSize(clientSize);
+}
+
+void ToolWindow::bringUp()
+{
+    bringBack(this);
 }
 
 void ToolWindow::showEvent(QShowEvent *event)

@@ -13,6 +13,9 @@ class ToolWindow : public QWidget
 public:
     ToolWindow(const char *name, const QString &caption, QSize clientSize);
 
+    // Shown, restored when minimised, in front and active.
+    void bringUp();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What the widget tests share: the three windows of a run, built fresh for each test with a
-// settings file in a folder of the test's own, a key-state backend the test holds down keys on,
-// and a watcher that answers the message boxes the windows open.
+// What the widget tests share: the note model and the windows of a run, built fresh for each test
+// with a settings file in a folder of the test's own, a key-state backend the test holds down keys
+// on, and a watcher that answers the message boxes the windows open.
 
+#include "core/NoteModel.h"
 #include "platform/KeyState.h"
-#include "ui/Forms.h"
-#include "ui/TForm1.h"
-#include "ui/TForm2.h"
-#include "ui/TForm3.h"
+#include "ui/AboutWindow.h"
+#include "ui/HotKeyWatcher.h"
+#include "ui/NoteWindow.h"
+#include "ui/SettingsWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -82,28 +83,39 @@ private:
     QSet<QMessageBox *> m_answered;
 };
 
+// The model, the hot keys and the windows, made as the program makes them.
 class PinletWindows
 {
 public:
     PinletWindows()
     {
-        note = NoteState{};
-        m_form1 = std::make_unique<TForm1>();
-        m_form2 = std::make_unique<TForm2>();
-        m_form3 = std::make_unique<TForm3>();
+        m_model = std::make_unique<NoteModel>();
+        m_hotKeys = std::make_unique<HotKeyWatcher>(*m_model);
+        m_note = std::make_unique<NoteWindow>(*m_model);
+        m_settings = std::make_unique<SettingsWindow>(*m_model);
+        QObject::connect(m_note.get(), &NoteWindow::settingsWindowAsked, m_settings.get(),
+                         &ToolWindow::bringUp);
         auto fakeKeys = std::make_unique<FakeKeyState>();
         keys = fakeKeys.get();
-        m_form1->setKeyState(std::move(fakeKeys));
+        m_hotKeys->setKeyState(std::move(fakeKeys));
         // Only the fake keys: no desktop service is asked, whatever session the tests run in.
-        m_form1->setDesktopShortcuts(nullptr);
-        m_form1->setSettingsPath(settingsPath());
+        m_hotKeys->setDesktopShortcuts(nullptr);
+        m_note->setSettingsPath(settingsPath());
     }
     ~PinletWindows()
     {
-        m_form3.reset();
-        m_form2.reset();
-        m_form1.reset();
+        m_settings.reset();
+        m_note.reset();
+        m_hotKeys.reset();
+        m_model.reset();
     }
+
+    NoteModel &model() const { return *m_model; }
+    HotKeyWatcher *hotKeys() const { return m_hotKeys.get(); }
+    NoteWindow *noteWindow() const { return m_note.get(); }
+    SettingsWindow *settingsWindow() const { return m_settings.get(); }
+    // The note's about window, once the note has opened it.
+    AboutWindow *aboutWindow() const { return m_note->aboutWindow(); }
 
     QString settingsPath() const { return m_dir.filePath(QStringLiteral("Pinlet.ini")); }
     QString folder() const { return m_dir.path(); }
@@ -123,8 +135,8 @@ public:
     // Shows the note and answers the information box; returns once the first show is over.
     bool showFirstTime()
     {
-        Form1->show();
-        return QTest::qWaitFor([] { return !note.firstShow; }, 5000);
+        m_note->show();
+        return QTest::qWaitFor([this] { return !m_note->firstShowPending(); }, 5000);
     }
 
     MessageBoxWatcher boxes;
@@ -132,9 +144,10 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm2> m_form2;
-    std::unique_ptr<TForm3> m_form3;
+    std::unique_ptr<NoteModel> m_model;
+    std::unique_ptr<HotKeyWatcher> m_hotKeys;
+    std::unique_ptr<NoteWindow> m_note;
+    std::unique_ptr<SettingsWindow> m_settings;
 };
 
 // The colour of a pixel of a widget as it is drawn now.
@@ -150,6 +163,11 @@ class ShownNoteTest : public QObject
     Q_OBJECT
 protected:
     void openNote();
+    NoteModel &model() const { return m_windows->model(); }
+    HotKeyWatcher *hotKeys() const { return m_windows->hotKeys(); }
+    NoteWindow *noteWindow() const { return m_windows->noteWindow(); }
+    SettingsWindow *settingsWindow() const { return m_windows->settingsWindow(); }
+    AboutWindow *aboutWindow() const { return m_windows->aboutWindow(); }
     std::unique_ptr<PinletWindows> m_windows;
 
 private slots:

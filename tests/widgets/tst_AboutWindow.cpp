@@ -9,19 +9,19 @@
 namespace
 {
 
-QStringList memoLines()
+QStringList memoLines(const AboutWindow *about)
 {
     QStringList lines;
-    for (QTextBlock b = Form3->Memo1->document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = about->helpMemo->document()->begin(); b.isValid(); b = b.next())
         lines << b.text();
     return lines;
 }
 
 const QChar ideographicSpace(0x3000);
 
-QString settingsFileLine()
+QString settingsFileLine(const NoteWindow *note)
 {
-    return QStringLiteral("設定ファイル: ") + QDir::toNativeSeparators(Form1->settingsPath());
+    return QStringLiteral("設定ファイル: ") + QDir::toNativeSeparators(note->settingsPath());
 }
 
 } // namespace
@@ -35,50 +35,53 @@ private slots:
 
     void window()
     {
-        QCOMPARE(Form3->windowTitle(), QStringLiteral("About Pinlet"));
-        QCOMPARE(Form3->size(), QSize(648, 678));
-        QCOMPARE(Form3->minimumSize(), Form3->maximumSize());
-        QVERIFY(Form3->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(Form3->lblExeVasion->text(), QStringLiteral("Pinlet"));
-        QCOMPARE(Form3->Memo1->geometry(), QRect(9, 65, 631, 598));
-        QVERIFY(Form3->Memo1->isReadOnly());
-        QCOMPARE(Form3->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QCOMPARE(Form3->Label2->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(Form3->ImageViewer1->pixmap().size(), QSize(48, 48));
+        const AboutWindow about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Pinlet"));
+        QCOMPARE(about.size(), QSize(648, 678));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QVERIFY(about.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(about.programName->text(), QStringLiteral("Pinlet"));
+        QCOMPARE(about.helpMemo->geometry(), QRect(9, 65, 631, 598));
+        QVERIFY(about.helpMemo->isReadOnly());
+        QCOMPARE(about.helpMemo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(about.notice->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(about.picture->pixmap().size(), QSize(48, 48));
     }
 
     void versionLineOnceAfterShowing()
     {
         for (int i = 0; i < 3; ++i) {
-            Form1->pmAbout->trigger();
-            QVERIFY(Form3->isVisible());
-            Form3->close();
+            noteWindow()->aboutItem->trigger();
+            QVERIFY(aboutWindow()->isVisible());
+            aboutWindow()->close();
         }
-        const QStringList lines = memoLines();
+        const QStringList lines = memoLines(aboutWindow());
         QCOMPARE(lines.size(), 78);
         QCOMPARE(lines[0], QStringLiteral("Pinlet V1.6"));
         QCOMPARE(lines[1], QString());
         QCOMPARE(lines.count(QStringLiteral("Pinlet V1.6")), 1);
         QCOMPARE(lines.mid(2, 75), helpTextLines());
-        QCOMPARE(lines.count(settingsFileLine()), 1);
+        QCOMPARE(lines.count(settingsFileLine(noteWindow())), 1);
     }
 
     // Below the help text, the settings file the note reads and writes: the one it was given.
     void settingsFileBelowTheHelpText()
     {
-        Form1->pmAbout->trigger();
-        QCOMPARE(memoLines().constLast(), settingsFileLine());
-        QVERIFY(settingsFileLine().endsWith(QDir::toNativeSeparators(m_windows->settingsPath())));
+        noteWindow()->aboutItem->trigger();
+        QCOMPARE(memoLines(aboutWindow()).constLast(), settingsFileLine(noteWindow()));
+        QVERIFY(settingsFileLine(noteWindow())
+                    .endsWith(QDir::toNativeSeparators(m_windows->settingsPath())));
         // The reader's place stays at the top.
-        QCOMPARE(Form3->Memo1->textCursor().position(), 0);
+        QCOMPARE(aboutWindow()->helpMemo->textCursor().position(), 0);
 
-        Form3->close();
-        Form1->setSettingsPath(m_windows->folder() + QStringLiteral("/other/Pinlet.ini"));
-        Form1->pmAbout->trigger();
-        QCOMPARE(memoLines().constLast(), settingsFileLine());
-        QVERIFY(settingsFileLine().endsWith(QDir::toNativeSeparators("other/Pinlet.ini")));
-        QCOMPARE(memoLines().mid(2, 75), helpTextLines());
-        QCOMPARE(memoLines().size(), 78);
+        aboutWindow()->close();
+        noteWindow()->setSettingsPath(m_windows->folder() + QStringLiteral("/other/Pinlet.ini"));
+        noteWindow()->aboutItem->trigger();
+        QCOMPARE(memoLines(aboutWindow()).constLast(), settingsFileLine(noteWindow()));
+        QVERIFY(
+            settingsFileLine(noteWindow()).endsWith(QDir::toNativeSeparators("other/Pinlet.ini")));
+        QCOMPARE(memoLines(aboutWindow()).mid(2, 75), helpTextLines());
+        QCOMPARE(memoLines(aboutWindow()).size(), 78);
     }
 
     void emptyLines()
@@ -190,29 +193,32 @@ private slots:
 
     void typingChangesNothing()
     {
-        Form1->pmAbout->trigger();
-        const QString before = Form3->Memo1->toPlainText();
-        Form3->Memo1->setFocus();
-        QTest::keyClicks(Form3->Memo1, QStringLiteral("abc"));
-        QTest::keyClick(Form3->Memo1, Qt::Key_Backspace);
-        QTest::keyClick(Form3->Memo1, Qt::Key_Return);
-        QCOMPARE(Form3->Memo1->toPlainText(), before);
+        noteWindow()->aboutItem->trigger();
+        const QString before = aboutWindow()->helpMemo->toPlainText();
+        aboutWindow()->helpMemo->setFocus();
+        QTest::keyClicks(aboutWindow()->helpMemo, QStringLiteral("abc"));
+        QTest::keyClick(aboutWindow()->helpMemo, Qt::Key_Backspace);
+        QTest::keyClick(aboutWindow()->helpMemo, Qt::Key_Return);
+        QCOMPARE(aboutWindow()->helpMemo->toPlainText(), before);
     }
 
     void escapeCloses()
     {
-        Form1->pmAbout->trigger();
-        QVERIFY(Form3->isVisible());
-        Form3->Memo1->setFocus();
-        QTest::keyClick(Form3->Memo1, Qt::Key_Escape);
-        QVERIFY(!Form3->isVisible());
+        noteWindow()->aboutItem->trigger();
+        QVERIFY(aboutWindow()->isVisible());
+        aboutWindow()->helpMemo->setFocus();
+        QTest::keyClick(aboutWindow()->helpMemo, Qt::Key_Escape);
+        QVERIFY(!aboutWindow()->isVisible());
         // Shown again, it is the same window with the same text.
-        Form1->pmAbout->trigger();
-        QVERIFY(Form3->isVisible());
-        QCOMPARE(Form3->Memo1->document()->firstBlock().text(), QStringLiteral("Pinlet V1.6"));
+        noteWindow()->aboutItem->trigger();
+        QVERIFY(aboutWindow()->isVisible());
+        QCOMPARE(aboutWindow()->helpMemo->document()->firstBlock().text(),
+                 QStringLiteral("Pinlet V1.6"));
     }
 
 private:
+    NoteWindow *noteWindow() const { return m_windows->noteWindow(); }
+    AboutWindow *aboutWindow() const { return m_windows->aboutWindow(); }
     std::unique_ptr<PinletWindows> m_windows;
 };
 

@@ -33,7 +33,7 @@ class tst_Autosave : public ShownNoteTest
 private slots:
     void idleNoteWritesNothing()
     {
-        QSignalSpy saves(Form1, &TForm1::settingsSaved);
+        QSignalSpy saves(noteWindow(), &NoteWindow::settingsSaved);
         QTest::qWait(2600);
         QCOMPARE(saves.size(), 0);
         QVERIFY(m_windows->settings().isEmpty());
@@ -41,12 +41,12 @@ private slots:
 
     void typingASentenceWritesOnce()
     {
-        QSignalSpy saves(Form1, &TForm1::settingsSaved);
-        Form1->Edit1->clear();
+        QSignalSpy saves(noteWindow(), &NoteWindow::settingsSaved);
+        noteWindow()->noteEdit->clear();
         QElapsedTimer typing;
         typing.start();
         for (QChar c : QStringLiteral("buy milk")) {
-            QTest::keyClicks(Form1->Edit1, QString(c));
+            QTest::keyClicks(noteWindow()->noteEdit, QString(c));
             QTest::qWait(60);
         }
         // Nothing while typing: at most the one due two seconds after the first key, when a busy
@@ -65,13 +65,13 @@ private slots:
     {
         // A key every quarter of a second never leaves two quiet seconds; the note is saved all
         // the same, at most two seconds after the first unsaved key, again and again.
-        QSignalSpy saves(Form1, &TForm1::settingsSaved);
-        Form1->Edit1->clear();
+        QSignalSpy saves(noteWindow(), &NoteWindow::settingsSaved);
+        noteWindow()->noteEdit->clear();
         QString typed;
         QElapsedTimer typing;
         typing.start();
         while (saves.size() < 2 && typing.elapsed() < kStateWait) {
-            QTest::keyClicks(Form1->Edit1, QStringLiteral("a"));
+            QTest::keyClicks(noteWindow()->noteEdit, QStringLiteral("a"));
             typed += u'a';
             QTest::qWait(250);
         }
@@ -85,12 +85,12 @@ private slots:
     void inputMethodCommitIsSavedAsShown()
     {
         // An input method commits two lines: the file keeps exactly what the note shows.
-        Form1->Edit1->clear();
+        noteWindow()->noteEdit->clear();
         QInputMethodEvent commit;
         commit.setCommitString(QStringLiteral("first\nsecond"));
-        QApplication::sendEvent(Form1->Edit1, &commit);
-        QCOMPARE(Form1->Edit1->text(), QStringLiteral("first"));
-        QVERIFY(Form1->close());
+        QApplication::sendEvent(noteWindow()->noteEdit, &commit);
+        QCOMPARE(noteWindow()->noteEdit->text(), QStringLiteral("first"));
+        QVERIFY(noteWindow()->close());
         QCOMPARE(stored(*m_windows, "edit", "text"), std::optional<QString>("first"));
         const QByteArray saved = m_windows->settings();
         QVERIFY2(!saved.contains("second"), saved.constData());
@@ -124,20 +124,20 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, expected);
         if (key == QLatin1String("left"))
-            Form1->move(150, Form1->y());
+            noteWindow()->move(150, noteWindow()->y());
         else if (key == QLatin1String("top"))
-            Form1->move(Form1->x(), 120);
+            noteWindow()->move(noteWindow()->x(), 120);
         else if (key == QLatin1String("width"))
-            Form2->TrackBar1->setValue(300);
+            settingsWindow()->widthSlider->setValue(300);
         else if (key == QLatin1String("colorF")) {
-            Form1->pmSizeForm->trigger();
-            Form2->ColorListBox1->setColor(0xFF0000FF);
+            noteWindow()->settingsItem->trigger();
+            settingsWindow()->colorList->setColor(0xFF0000FF);
         } else if (key == QLatin1String("colorM")) {
-            Form1->pmSizeForm->trigger();
-            Form2->rbtnMoj->setChecked(true);
-            Form2->ColorListBox1->setColor(0xFFFF0000);
+            noteWindow()->settingsItem->trigger();
+            settingsWindow()->textColorChoice->setChecked(true);
+            settingsWindow()->colorList->setColor(0xFFFF0000);
         } else
-            Form2->mojTakaHenko(30);
+            model().setTextSize(30);
         QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, qPrintable(section), qPrintable(key)),
                                   std::optional<QString>(expected), kStateWait);
     }
@@ -145,16 +145,16 @@ private slots:
     void failingAutosaveSaysNothing()
     {
         QVERIFY(QDir(m_windows->folder()).mkdir(QStringLiteral("Pinlet.ini")));
-        QSignalSpy saves(Form1, &TForm1::settingsSaved);
-        Form1->Edit1->setText(QStringLiteral("unsaved"));
+        QSignalSpy saves(noteWindow(), &NoteWindow::settingsSaved);
+        noteWindow()->noteEdit->setText(QStringLiteral("unsaved"));
         QTest::qWait(2600);
         QCOMPARE(saves.size(), 0);
         QCOMPARE(m_windows->boxes.texts.size(), 1); // only the information box of the start
-        QCOMPARE(Form1->Edit1->text(), QStringLiteral("unsaved"));
+        QCOMPARE(noteWindow()->noteEdit->text(), QStringLiteral("unsaved"));
         // The close still reports it and keeps the note open.
-        QVERIFY(!Form1->close());
+        QVERIFY(!noteWindow()->close());
         QTRY_COMPARE_WITH_TIMEOUT(m_windows->boxes.texts.size(), 2, kStateWait);
-        QVERIFY(Form1->isVisible());
+        QVERIFY(noteWindow()->isVisible());
     }
 
 private:
@@ -175,21 +175,22 @@ private slots:
     void anIdleNoteTakesAChangeOnDisk()
     {
         replaceOnDisk("[form]\nleft=321\n[edit]\ntext=from the other machine\ncolorF=-16776961\n");
-        QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("from the other machine"),
-                                  kStateWait);
-        QCOMPARE(Form1->x(), 321);
-        QCOMPARE(note.colorF, -16776961);
+        QTRY_COMPARE_WITH_TIMEOUT(noteWindow()->noteEdit->text(),
+                                  QStringLiteral("from the other machine"), kStateWait);
+        QCOMPARE(noteWindow()->x(), 321);
+        QCOMPARE(model().backgroundColor(), -16776961);
         // Taken, not changed by the note: nothing is written back.
-        QSignalSpy saves(Form1, &TForm1::settingsSaved);
+        QSignalSpy saves(noteWindow(), &NoteWindow::settingsSaved);
         replaceOnDisk("[form]\nleft=322\n[edit]\ntext=and again\n");
-        QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("and again"), kStateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(noteWindow()->noteEdit->text(), QStringLiteral("and again"),
+                                  kStateWait);
         QTest::qWait(2300);
         QCOMPARE(saves.size(), 0);
     }
 
     void aChangeOnDiskIsMergedWithTheNotesOwn()
     {
-        Form1->move(150, Form1->y()); // unsaved: the next autosave writes it
+        noteWindow()->move(150, noteWindow()->y()); // unsaved: the next autosave writes it
         replaceOnDisk("; edited by hand\n[edit]\ntext=edited by hand\n");
         QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, "form", "left"), std::optional<QString>("150"),
                                   kStateWait);
@@ -197,13 +198,13 @@ private slots:
         QVERIFY(m_windows->settings().startsWith("; edited by hand\n"));
         // The note takes the merged memo once the background save has finished, a moment after
         // the file is written.
-        QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->text(), QStringLiteral("edited by hand"),
+        QTRY_COMPARE_WITH_TIMEOUT(noteWindow()->noteEdit->text(), QStringLiteral("edited by hand"),
                                   kStateWait);
     }
 
     void aMemoChangedOnBothSidesKeepsBoth()
     {
-        Form1->Edit1->setText(QStringLiteral("typed in the note"));
+        noteWindow()->noteEdit->setText(QStringLiteral("typed in the note"));
         replaceOnDisk("[edit]\ntext=typed on the other machine\n");
         QTRY_COMPARE_WITH_TIMEOUT(stored(*m_windows, "edit", "text"),
                                   std::optional<QString>("typed in the note"), kStateWait);
@@ -213,7 +214,7 @@ private slots:
         QFile copy(QDir(m_windows->folder()).filePath(copies.first()));
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("[edit]\ntext=typed on the other machine\n"));
-        QCOMPARE(Form1->Edit1->text(), QStringLiteral("typed in the note"));
+        QCOMPARE(noteWindow()->noteEdit->text(), QStringLiteral("typed in the note"));
     }
 
     void hugePasteIsSavedAndReadBackWhole()
@@ -222,9 +223,9 @@ private slots:
         auto *data = new QMimeData;
         data->setText(text + QStringLiteral("\nsecond line"));
         QGuiApplication::clipboard()->setMimeData(data);
-        Form1->pmPaste->trigger();
-        QCOMPARE(Form1->Edit1->text().size(), text.size());
-        QVERIFY(Form1->close());
+        noteWindow()->pasteItem->trigger();
+        QCOMPARE(noteWindow()->noteEdit->text().size(), text.size());
+        QVERIFY(noteWindow()->close());
         QGuiApplication::clipboard()->clear();
 
         // The next run reads it back whole.
@@ -233,7 +234,7 @@ private slots:
         PinletWindows next;
         next.writeSettings(saved);
         QVERIFY(next.showFirstTime());
-        QCOMPARE(Form1->Edit1->text(), text);
+        QCOMPARE(next.noteWindow()->noteEdit->text(), text);
     }
 };
 

@@ -28,19 +28,19 @@ private slots:
     void init()
     {
         openNote();
-        Form1->tmKiiOnOff->stop(); // ticks are driven by hand
+        hotKeys()->pollTimer()->stop(); // ticks are driven by hand
         auto shortcuts = std::make_unique<FakeDesktopShortcuts>();
         m_desktop = shortcuts.get();
-        Form1->setDesktopShortcuts(std::move(shortcuts));
+        hotKeys()->setDesktopShortcuts(std::move(shortcuts));
     }
 
     void asksForTheChosenKeys()
     {
         QCOMPARE(m_desktop->asked, QStringList{QStringLiteral("1+X")});
-        Form1->pmSelectNum->actions()[2]->trigger();
+        noteWindow()->hotKeyDigitMenu->actions()[2]->trigger();
         QCOMPARE(m_desktop->asked.last(), QStringLiteral("3+X"));
         // The same digit again asks for nothing new.
-        Form1->pmSelectNum->actions()[2]->trigger();
+        noteWindow()->hotKeyDigitMenu->actions()[2]->trigger();
         QCOMPARE(m_desktop->asked.size(), 2);
     }
 
@@ -72,11 +72,11 @@ private slots:
             emit m_desktop->bound();
         else
             emit m_desktop->failed(QStringLiteral("refused"));
-        (keysOn ? Form1->pmSubKiiOn : Form1->pmSubKiiOff)->trigger();
-        QSignalSpy closes(Form1, &TForm1::noteClosed);
+        (keysOn ? noteWindow()->keyWatchingOnItem : noteWindow()->keyWatchingOffItem)->trigger();
+        QSignalSpy closes(noteWindow(), &NoteWindow::noteClosed);
         emit m_desktop->activated(action);
         QCOMPARE(closes.size(), closed ? 1 : 0);
-        QCOMPARE(Form1->isVisible(), visibleAfter);
+        QCOMPARE(noteWindow()->isVisible(), visibleAfter);
     }
 
     // Never both: while the desktop holds the shortcuts the watched keys do nothing, and once it
@@ -85,16 +85,16 @@ private slots:
     {
         emit m_desktop->bound();
         m_windows->keys->down = {0x11, 0x12, 0x31};
-        Form1->tmKiiOnOffTimer();
-        QVERIFY(Form1->isVisible());
-        QVERIFY(!Form1->tmKiiOnOff->isActive());
-        Form1->pmSubKiiOnClick(); // switching the keys on again does not wake them
-        QVERIFY(!Form1->tmKiiOnOff->isActive());
+        hotKeys()->poll();
+        QVERIFY(noteWindow()->isVisible());
+        QVERIFY(!hotKeys()->pollTimer()->isActive());
+        noteWindow()->switchKeyWatchingOn(); // switching the keys on again does not wake them
+        QVERIFY(!hotKeys()->pollTimer()->isActive());
 
         emit m_desktop->failed(QStringLiteral("the desktop closed the session"));
-        QVERIFY(Form1->tmKiiOnOff->isActive());
-        Form1->tmKiiOnOffTimer();
-        QVERIFY(!Form1->isVisible());
+        QVERIFY(hotKeys()->pollTimer()->isActive());
+        hotKeys()->poll();
+        QVERIFY(!noteWindow()->isVisible());
     }
 
 private:

@@ -32,16 +32,17 @@ private slots:
     {
         PinletWindows w;
         // Before the first show the keys are set and polling already runs.
-        QCOMPARE(note.toggleNum, QStringLiteral("1"));
-        QCOMPARE(note.keyCodes, (std::array<quint16, 5>{0x31, 0x32, 0x33, 0x34, 0x58}));
-        QVERIFY(note.firstShow);
-        QVERIFY(Form1->tmKiiOnOff->isActive());
-        QVERIFY(!Form2->isVisible());
-        QVERIFY(!Form3->isVisible());
-        QVERIFY(Form1->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(Form1->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(Form1->Edit1->font().family(), QStringLiteral("BIZ UDPGothic"));
-        QVERIFY(!Form1->readBackColor()); // no look before the edit is first drawn
+        QCOMPARE(w.model().hotKeyDigit(), QStringLiteral("1"));
+        QCOMPARE(w.hotKeys()->toggleKey(), quint16(0x31));
+        QCOMPARE(HotKeyWatcher::closeKey, quint16(0x58));
+        QVERIFY(w.noteWindow()->firstShowPending());
+        QVERIFY(w.hotKeys()->pollTimer()->isActive());
+        QVERIFY(!w.settingsWindow()->isVisible());
+        QVERIFY(!w.aboutWindow()); // made when it is first opened
+        QVERIFY(w.noteWindow()->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(w.noteWindow()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(w.noteWindow()->noteEdit->font().family(), QStringLiteral("BIZ UDPGothic"));
+        QVERIFY(!w.noteWindow()->readBackColor()); // no look before the edit is first drawn
     }
 
     void withoutSettingsFile()
@@ -49,20 +50,20 @@ private slots:
         PinletWindows w;
         QVERIFY(w.showFirstTime());
         QCOMPARE(w.boxes.texts, QStringList{QStringLiteral("Pinlet フォームに色を適用します")});
-        QCOMPARE(Form1->geometry(), QRect(100, 100, 200, 20));
-        QCOMPARE(Form1->Edit1->geometry(), QRect(0, 0, 200, 20));
-        QCOMPARE(Form1->Edit1->text(), QStringLiteral("文字テスト"));
-        QCOMPARE(Form1->Edit1->font().pixelSize(), 15);
-        QCOMPARE(note.colorF, -256);
-        QCOMPARE(note.colorM, -16777216);
-        QCOMPARE(note.fontHeight, 15);
-        QCOMPARE(Form1->readBackColor(), std::optional<quint32>(0xFFFFFF00));
-        QCOMPARE(Form1->Edit1->textColor(), 0xFF000000u);
-        QCOMPARE(Form2->TrackBar1->value(), 200.0);
-        QCOMPARE(Form2->TrackBar2->value(), 15.0);
-        QCOMPARE(Form2->Label2->text(), QStringLiteral("フォントサイズ=15"));
-        QCOMPARE(Form1->Edit1->toolTip(), noteHint(QStringLiteral("1")));
-        QCOMPARE(Form1->pmSelectNum->actions().size(), 5);
+        QCOMPARE(w.noteWindow()->geometry(), QRect(100, 100, 200, 20));
+        QCOMPARE(w.noteWindow()->noteEdit->geometry(), QRect(0, 0, 200, 20));
+        QCOMPARE(w.noteWindow()->noteEdit->text(), QStringLiteral("文字テスト"));
+        QCOMPARE(w.noteWindow()->noteEdit->font().pixelSize(), 15);
+        QCOMPARE(w.model().backgroundColor(), -256);
+        QCOMPARE(w.model().textColor(), -16777216);
+        QCOMPARE(w.model().textSize(), 15);
+        QCOMPARE(w.noteWindow()->readBackColor(), std::optional<quint32>(0xFFFFFF00));
+        QCOMPARE(w.noteWindow()->noteEdit->textColor(), 0xFF000000u);
+        QCOMPARE(w.settingsWindow()->widthSlider->value(), 200.0);
+        QCOMPARE(w.settingsWindow()->textSizeSlider->value(), 15.0);
+        QCOMPARE(w.settingsWindow()->textSizeCaption->text(), QStringLiteral("フォントサイズ=15"));
+        QCOMPARE(w.noteWindow()->noteEdit->toolTip(), noteHint(QStringLiteral("1")));
+        QCOMPARE(w.noteWindow()->hotKeyDigitMenu->actions().size(), 5);
     }
 
     void duringTheInformationBox()
@@ -74,11 +75,11 @@ private slots:
         QRgb middle = 0;
         std::optional<quint32> background;
         w.boxes.whileOpen = [&](QMessageBox *) {
-            geometry = Form1->geometry();
-            middle = pixelOf(Form1, QPoint(150, 6)); // builds the look by drawing it
-            background = Form1->readBackColor();
+            geometry = w.noteWindow()->geometry();
+            middle = pixelOf(w.noteWindow(), QPoint(150, 6)); // builds the look by drawing it
+            background = w.noteWindow()->readBackColor();
             // The keys and the hint are in place already.
-            QCOMPARE(Form1->pmSelectNum->actions().size(), 5);
+            QCOMPARE(w.noteWindow()->hotKeyDigitMenu->actions().size(), 5);
         };
         QVERIFY(w.showFirstTime());
         // Placed, sized and written already, 13 high, still yellow.
@@ -86,10 +87,10 @@ private slots:
         QCOMPARE(background, std::optional<quint32>(0xFFFFFF00));
         QCOMPARE(QColor(middle), QColor(Qt::yellow));
         // After OK: the stored colours, then the stored text size.
-        QCOMPARE(Form1->readBackColor(), std::optional<quint32>(0xFFFF0000));
-        QCOMPARE(Form1->Edit1->textColor(), 0xFF0000FFu);
-        QCOMPARE(Form1->geometry(), QRect(30, 40, 300, 39));
-        QCOMPARE(Form1->Edit1->text(), QStringLiteral("stored"));
+        QCOMPARE(w.noteWindow()->readBackColor(), std::optional<quint32>(0xFFFF0000));
+        QCOMPARE(w.noteWindow()->noteEdit->textColor(), 0xFF0000FFu);
+        QCOMPARE(w.noteWindow()->geometry(), QRect(30, 40, 300, 39));
+        QCOMPARE(w.noteWindow()->noteEdit->text(), QStringLiteral("stored"));
     }
 
     void showingAgainRepeatsNothing()
@@ -97,12 +98,12 @@ private slots:
         PinletWindows w;
         QVERIFY(w.showFirstTime());
         w.writeSettings("[edit]\ntext=changed behind its back\n");
-        Form1->hide();
-        Form1->show();
+        w.noteWindow()->hide();
+        w.noteWindow()->show();
         QTest::qWait(50);
         QCOMPARE(w.boxes.texts.size(), 1);
-        QCOMPARE(Form1->pmSelectNum->actions().size(), 5);
-        QCOMPARE(Form1->Edit1->text(), QStringLiteral("文字テスト"));
+        QCOMPARE(w.noteWindow()->hotKeyDigitMenu->actions().size(), 5);
+        QCOMPARE(w.noteWindow()->noteEdit->text(), QStringLiteral("文字テスト"));
     }
 
     void textSizeIsClampedAndWrittenBack_data()
@@ -127,9 +128,9 @@ private slots:
         PinletWindows w;
         w.writeSettings("[edit]\nheight=" + stored.toUtf8() + "\n");
         QVERIFY(w.showFirstTime());
-        QCOMPARE(note.fontHeight, size);
-        QCOMPARE(Form1->height(), height);
-        QVERIFY(Form1->close());
+        QCOMPARE(w.model().textSize(), size);
+        QCOMPARE(w.noteWindow()->height(), height);
+        QVERIFY(w.noteWindow()->close());
         QCOMPARE(IniDocument::fromBytes(w.settings()).value("edit", "height"),
                  std::optional<QString>(written));
     }
@@ -162,7 +163,7 @@ private slots:
         w.writeSettings(
             QStringLiteral("[form]\nleft=%1\ntop=%2\n").arg(stored.x()).arg(stored.y()).toUtf8());
         QVERIFY(w.showFirstTime());
-        QCOMPARE(Form1->pos(), expected);
+        QCOMPARE(w.noteWindow()->pos(), expected);
     }
 
     // A place that no display shows is the user's on another layout (a display of the desk, another
@@ -191,14 +192,14 @@ private slots:
         w.writeSettings(
             QStringLiteral("[form]\nleft=%1\ntop=%2\n").arg(stored.x()).arg(stored.y()).toUtf8());
         QVERIFY(w.showFirstTime());
-        QCOMPARE(Form1->pos(), shown);
-        Form1->Edit1->setText(QStringLiteral("typed"));
-        Form1->saveIfChanged();
+        QCOMPARE(w.noteWindow()->pos(), shown);
+        w.noteWindow()->noteEdit->setText(QStringLiteral("typed"));
+        w.noteWindow()->saveIfChanged();
         QCOMPARE(storedPlace(w), written);
-        QCOMPARE(Form1->pos(), shown);
+        QCOMPARE(w.noteWindow()->pos(), shown);
         // The user's own move is the new place.
-        Form1->move(shown + QPoint(20, 10));
-        QVERIFY(Form1->close());
+        w.noteWindow()->move(shown + QPoint(20, 10));
+        QVERIFY(w.noteWindow()->close());
         QCOMPARE(storedPlace(w), shown + QPoint(20, 10));
     }
 
@@ -210,10 +211,10 @@ private slots:
         QVERIFY(w.showFirstTime());
         QScreen *screen = QGuiApplication::primaryScreen();
         const QPoint rescued = screen->availableGeometry().topLeft() + QPoint(50, 50);
-        Form1->move(-3000, 90);
+        w.noteWindow()->move(-3000, 90);
         emit screen->availableGeometryChanged(screen->availableGeometry());
-        QTRY_COMPARE(Form1->pos(), rescued);
-        QVERIFY(Form1->close());
+        QTRY_COMPARE(w.noteWindow()->pos(), rescued);
+        QVERIFY(w.noteWindow()->close());
         QCOMPARE(storedPlace(w), QPoint(-3000, 90));
     }
 
@@ -233,11 +234,11 @@ private slots:
         PinletWindows w;
         QVERIFY(w.showFirstTime());
         if (hiddenFirst)
-            Form1->hide();
-        Form1->move(-3000, 90);
-        Form1->obey(NoteCommand(command));
-        QVERIFY(Form1->isVisible());
-        QCOMPARE(Form1->pos(),
+            w.noteWindow()->hide();
+        w.noteWindow()->move(-3000, 90);
+        w.noteWindow()->obey(NoteCommand(command));
+        QVERIFY(w.noteWindow()->isVisible());
+        QCOMPARE(w.noteWindow()->pos(),
                  QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(50, 50));
     }
 
@@ -246,10 +247,10 @@ private slots:
         PinletWindows w;
         w.writeSettings("; mine\n[form]\nleft=20\n[other]\nkeep=yes\n");
         QVERIFY(w.showFirstTime());
-        Form1->move(70, 80);
-        Form1->Edit1->setText(QStringLiteral("  typed \"here\"  "));
-        QSignalSpy closed(Form1, &TForm1::noteClosed);
-        QVERIFY(Form1->close());
+        w.noteWindow()->move(70, 80);
+        w.noteWindow()->noteEdit->setText(QStringLiteral("  typed \"here\"  "));
+        QSignalSpy closed(w.noteWindow(), &NoteWindow::noteClosed);
+        QVERIFY(w.noteWindow()->close());
         QCOMPARE(closed.size(), 1);
         // Only what the note changed is written; what the file leaves out keeps its default.
         QCOMPARE(QString::fromUtf8(w.settings()), QStringLiteral("; mine\n"
@@ -267,22 +268,22 @@ private slots:
         PinletWindows w;
         QVERIFY(w.showFirstTime());
         QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
-        Form1->move(60, 70); // something to write
-        QSignalSpy closed(Form1, &TForm1::noteClosed);
+        w.noteWindow()->move(60, 70); // something to write
+        QSignalSpy closed(w.noteWindow(), &NoteWindow::noteClosed);
         // The window manager's close, as its close button sends it; then SIGTERM or Ctrl+Alt+X
         // while that close waits in its error box.
-        w.boxes.whileOpen = [](QMessageBox *) { Form1->close(); };
+        w.boxes.whileOpen = [&w](QMessageBox *) { w.noteWindow()->close(); };
         QCloseEvent windowManagerClose;
-        QCoreApplication::sendEvent(Form1->windowHandle(), &windowManagerClose);
+        QCoreApplication::sendEvent(w.noteWindow()->windowHandle(), &windowManagerClose);
         QVERIFY(!windowManagerClose.isAccepted());
         QCOMPARE(w.boxes.texts.size(), 2); // the information box and one error box
         QCOMPARE(closed.size(), 0);
-        QVERIFY(Form1->isVisible());
-        QVERIFY(Form1->windowHandle() && Form1->windowHandle()->handle());
+        QVERIFY(w.noteWindow()->isVisible());
+        QVERIFY(w.noteWindow()->windowHandle() && w.noteWindow()->windowHandle()->handle());
         // The note still closes once the file can be written.
         w.boxes.whileOpen = nullptr;
         QVERIFY(QDir(w.folder()).rmdir(QStringLiteral("Pinlet.ini")));
-        QVERIFY(Form1->close());
+        QVERIFY(w.noteWindow()->close());
         QCOMPARE(closed.size(), 1);
     }
 
@@ -294,14 +295,14 @@ private slots:
         const QString path = QDir::toNativeSeparators(w.settingsPath());
         QCOMPARE(w.boxes.texts, (QStringList{path + QStringLiteral(" を読み込めません."),
                                              QStringLiteral("Pinlet フォームに色を適用します")}));
-        QCOMPARE(Form1->Edit1->text(), QStringLiteral("文字テスト"));
+        QCOMPARE(w.noteWindow()->noteEdit->text(), QStringLiteral("文字テスト"));
         // Nothing typed: nothing to write, and the close ends the note without a box.
-        Form1->Edit1->setText(QStringLiteral("typed"));
-        QVERIFY(!Form1->close());
+        w.noteWindow()->noteEdit->setText(QStringLiteral("typed"));
+        QVERIFY(!w.noteWindow()->close());
         QVERIFY(w.boxes.texts.last().startsWith(path + QStringLiteral(" に書き込めません\n")));
         QVERIFY(QFileInfo(w.settingsPath()).isDir());
-        Form1->Edit1->setText(QStringLiteral("文字テスト"));
-        QVERIFY(Form1->close());
+        w.noteWindow()->noteEdit->setText(QStringLiteral("文字テスト"));
+        QVERIFY(w.noteWindow()->close());
         QVERIFY(QFileInfo(w.settingsPath()).isDir());
     }
 
@@ -309,16 +310,16 @@ private slots:
     {
         PinletWindows w;
         QVERIFY(w.showFirstTime());
-        QSignalSpy closed(Form1, &TForm1::noteClosed);
-        Form1->move(60, 70);
+        QSignalSpy closed(w.noteWindow(), &NoteWindow::noteClosed);
+        w.noteWindow()->move(60, 70);
         QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
-        Form1->saveIfChanged();
+        w.noteWindow()->saveIfChanged();
         QCOMPARE(w.boxes.texts.size(), 1); // the information box only
         QVERIFY(QDir(w.folder()).rmdir(QStringLiteral("Pinlet.ini")));
-        Form1->saveIfChanged();
+        w.noteWindow()->saveIfChanged();
         QCOMPARE(IniDocument::fromBytes(w.settings()).value("form", "left"),
                  std::optional<QString>("60"));
-        QVERIFY(Form1->isVisible());
+        QVERIFY(w.noteWindow()->isVisible());
         QCOMPARE(closed.size(), 0);
         QCOMPARE(w.boxes.texts.size(), 1);
     }
@@ -328,17 +329,17 @@ private slots:
         PinletWindows w;
         QVERIFY(w.showFirstTime());
         QVERIFY(QDir(w.folder()).mkdir(QStringLiteral("Pinlet.ini")));
-        Form1->move(60, 70);
-        QSignalSpy closed(Form1, &TForm1::noteClosed);
-        QVERIFY(!Form1->close());
+        w.noteWindow()->move(60, 70);
+        QSignalSpy closed(w.noteWindow(), &NoteWindow::noteClosed);
+        QVERIFY(!w.noteWindow()->close());
         QCOMPARE(closed.size(), 0);
-        QVERIFY(Form1->isVisible());
+        QVERIFY(w.noteWindow()->isVisible());
         // The message names the reason on its second line.
         QVERIFY(w.boxes.texts.last().startsWith(QDir::toNativeSeparators(w.settingsPath()) +
                                                 QStringLiteral(" に書き込めません\n")));
         // A later close tries again, and succeeds once the file can be written.
         QVERIFY(QDir(w.folder()).rmdir(QStringLiteral("Pinlet.ini")));
-        QVERIFY(Form1->close());
+        QVERIFY(w.noteWindow()->close());
         QCOMPARE(closed.size(), 1);
     }
 };

@@ -11,33 +11,31 @@
 namespace
 {
 
-void sendMouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void sendMouse(QWidget *edit, QEvent::Type type, QPointF at, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QWidget *edit = Form1->Edit1;
     QMouseEvent event(type, at, edit->mapToGlobal(at), button, buttons, modifiers);
     QApplication::sendEvent(edit, &event);
 }
 
-void press(QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
+void press(QWidget *edit, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    sendMouse(QEvent::MouseButtonPress, at, button, buttons, modifiers);
+    sendMouse(edit, QEvent::MouseButtonPress, at, button, buttons, modifiers);
 }
 
-void moveTo(QPointF at, Qt::MouseButtons buttons = Qt::MiddleButton)
+void moveTo(QWidget *edit, QPointF at, Qt::MouseButtons buttons = Qt::MiddleButton)
 {
-    sendMouse(QEvent::MouseMove, at, Qt::NoButton, buttons);
+    sendMouse(edit, QEvent::MouseMove, at, Qt::NoButton, buttons);
 }
 
-void release(QPointF at, Qt::MouseButton button = Qt::MiddleButton)
+void release(QWidget *edit, QPointF at, Qt::MouseButton button = Qt::MiddleButton)
 {
-    sendMouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    sendMouse(edit, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
 }
 
-void wheel(int delta, Qt::KeyboardModifiers modifiers)
+void wheel(QWidget *edit, int delta, Qt::KeyboardModifiers modifiers)
 {
-    QWidget *edit = Form1->Edit1;
     QWheelEvent event(QPointF(10, 5), edit->mapToGlobal(QPointF(10, 5)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(edit, &event);
@@ -48,45 +46,47 @@ void wheel(int delta, Qt::KeyboardModifiers modifiers)
 class tst_Gestures : public ShownNoteTest
 {
     Q_OBJECT
+    QWidget *noteEdit() const { return noteWindow()->noteEdit; }
+
 private slots:
     void widthDrag()
     {
-        press(QPointF(150, 5), Qt::MiddleButton, Qt::MiddleButton, Qt::ShiftModifier);
-        QVERIFY(note.widthDrag);
-        moveTo(QPointF(200, 5));
-        QCOMPARE(Form1->width(), 250);
-        QCOMPARE(Form2->TrackBar1->value(), 250.0);
-        QCOMPARE(Form2->Label1->text(), QStringLiteral("フォーム横幅 = 250"));
-        moveTo(QPointF(-200, 5));
-        QCOMPARE(Form1->width(), 20);
-        moveTo(QPointF(150, 5));
-        QCOMPARE(Form1->width(), 200);
-        moveTo(QPointF(150.5, 5)); // asks for 200.5: ties go to the even 200
-        QCOMPARE(Form1->width(), 200);
-        QCOMPARE(Form1->pos(), QPoint(100, 100)); // the left edge stays
-        release(QPointF(150, 5));
-        QVERIFY(!note.widthDrag);
-        moveTo(QPointF(300, 5), Qt::NoButton);
-        QCOMPARE(Form1->width(), 200);
+        press(noteEdit(), QPointF(150, 5), Qt::MiddleButton, Qt::MiddleButton, Qt::ShiftModifier);
+        QVERIFY(noteWindow()->isDraggingWidth());
+        moveTo(noteEdit(), QPointF(200, 5));
+        QCOMPARE(noteWindow()->width(), 250);
+        QCOMPARE(settingsWindow()->widthSlider->value(), 250.0);
+        QCOMPARE(settingsWindow()->widthCaption->text(), QStringLiteral("フォーム横幅 = 250"));
+        moveTo(noteEdit(), QPointF(-200, 5));
+        QCOMPARE(noteWindow()->width(), 20);
+        moveTo(noteEdit(), QPointF(150, 5));
+        QCOMPARE(noteWindow()->width(), 200);
+        moveTo(noteEdit(), QPointF(150.5, 5)); // asks for 200.5: ties go to the even 200
+        QCOMPARE(noteWindow()->width(), 200);
+        QCOMPARE(noteWindow()->pos(), QPoint(100, 100)); // the left edge stays
+        release(noteEdit(), QPointF(150, 5));
+        QVERIFY(!noteWindow()->isDraggingWidth());
+        moveTo(noteEdit(), QPointF(300, 5), Qt::NoButton);
+        QCOMPARE(noteWindow()->width(), 200);
     }
 
     void narrowNoteStartsFromTheSlidersTwenty()
     {
-        Form2->TrackBar1->setValue(20);
-        Form1->resize(12, Form1->height());
-        press(QPointF(5, 5), Qt::MiddleButton, Qt::MiddleButton, Qt::ShiftModifier);
-        moveTo(QPointF(0, 5));
-        QCOMPARE(Form1->width(), 12);
-        moveTo(QPointF(35, 5));
-        QCOMPARE(Form1->width(), 50);
-        release(QPointF(35, 5));
+        settingsWindow()->widthSlider->setValue(20);
+        noteWindow()->resize(12, noteWindow()->height());
+        press(noteEdit(), QPointF(5, 5), Qt::MiddleButton, Qt::MiddleButton, Qt::ShiftModifier);
+        moveTo(noteEdit(), QPointF(0, 5));
+        QCOMPARE(noteWindow()->width(), 12);
+        moveTo(noteEdit(), QPointF(35, 5));
+        QCOMPARE(noteWindow()->width(), 50);
+        release(noteEdit(), QPointF(35, 5));
     }
 
     void anyReleaseEndsTheWidthDrag()
     {
-        press(QPointF(150, 5), Qt::MiddleButton, Qt::MiddleButton, Qt::ShiftModifier);
-        release(QPointF(150, 5), Qt::RightButton);
-        QVERIFY(!note.widthDrag);
+        press(noteEdit(), QPointF(150, 5), Qt::MiddleButton, Qt::MiddleButton, Qt::ShiftModifier);
+        release(noteEdit(), QPointF(150, 5), Qt::RightButton);
+        QVERIFY(!noteWindow()->isDraggingWidth());
     }
 
     void pressesThatStartNothing_data()
@@ -107,12 +107,12 @@ private slots:
         QFETCH(int, button);
         QFETCH(int, buttons);
         QFETCH(int, modifiers);
-        press(QPointF(50, 5), Qt::MouseButton(button), Qt::MouseButtons(buttons),
+        press(noteEdit(), QPointF(50, 5), Qt::MouseButton(button), Qt::MouseButtons(buttons),
               Qt::KeyboardModifiers(modifiers));
-        QVERIFY(!note.widthDrag);
-        moveTo(QPointF(90, 9), Qt::MouseButtons(buttons));
-        QCOMPARE(Form1->geometry(), QRect(100, 100, 200, 20));
-        release(QPointF(90, 9), Qt::MouseButton(button));
+        QVERIFY(!noteWindow()->isDraggingWidth());
+        moveTo(noteEdit(), QPointF(90, 9), Qt::MouseButtons(buttons));
+        QCOMPARE(noteWindow()->geometry(), QRect(100, 100, 200, 20));
+        release(noteEdit(), QPointF(90, 9), Qt::MouseButton(button));
     }
 
     void windowDrag_data()
@@ -125,32 +125,33 @@ private slots:
     void windowDrag()
     {
         QFETCH(int, modifiers);
-        const QString text = Form1->Edit1->text();
-        press(QPointF(50, 5), Qt::MiddleButton, Qt::MiddleButton, Qt::KeyboardModifiers(modifiers));
-        QVERIFY(!note.widthDrag);
+        const QString text = noteWindow()->noteEdit->text();
+        press(noteEdit(), QPointF(50, 5), Qt::MiddleButton, Qt::MiddleButton,
+              Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!noteWindow()->isDraggingWidth());
         // The grabbed point follows the pointer.
-        sendMouse(QEvent::MouseMove, QPointF(50, 5), Qt::NoButton, Qt::MiddleButton);
-        QWidget *edit = Form1->Edit1;
+        sendMouse(noteEdit(), QEvent::MouseMove, QPointF(50, 5), Qt::NoButton, Qt::MiddleButton);
+        QWidget *edit = noteWindow()->noteEdit;
         const QPointF globalTarget = edit->mapToGlobal(QPointF(50, 5)) + QPointF(300, 200);
         QMouseEvent move(QEvent::MouseMove, edit->mapFromGlobal(globalTarget), globalTarget,
                          Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
         QApplication::sendEvent(edit, &move);
-        QCOMPARE(Form1->pos(), QPoint(400, 300));
-        QCOMPARE(Form1->size(), QSize(200, 20));
-        release(edit->mapFromGlobal(globalTarget));
+        QCOMPARE(noteWindow()->pos(), QPoint(400, 300));
+        QCOMPARE(noteWindow()->size(), QSize(200, 20));
+        release(noteEdit(), edit->mapFromGlobal(globalTarget));
         // After the release a plain move moves nothing.
-        moveTo(QPointF(10, 10), Qt::NoButton);
-        QCOMPARE(Form1->pos(), QPoint(400, 300));
-        QCOMPARE(Form1->Edit1->text(), text);
+        moveTo(noteEdit(), QPointF(10, 10), Qt::NoButton);
+        QCOMPARE(noteWindow()->pos(), QPoint(400, 300));
+        QCOMPARE(noteWindow()->noteEdit->text(), text);
     }
 
     void middleButtonLeavesTheTextAndCaret()
     {
-        Form1->Edit1->setCursorPosition(2);
-        press(QPointF(150, 5), Qt::MiddleButton, Qt::MiddleButton);
-        release(QPointF(150, 5));
-        QCOMPARE(Form1->Edit1->text(), QStringLiteral("文字テスト"));
-        QCOMPARE(Form1->Edit1->cursorPosition(), 2);
+        noteWindow()->noteEdit->setCursorPosition(2);
+        press(noteEdit(), QPointF(150, 5), Qt::MiddleButton, Qt::MiddleButton);
+        release(noteEdit(), QPointF(150, 5));
+        QCOMPARE(noteWindow()->noteEdit->text(), QStringLiteral("文字テスト"));
+        QCOMPARE(noteWindow()->noteEdit->cursorPosition(), 2);
     }
 
     void ctrlWheel_data()
@@ -176,13 +177,14 @@ private slots:
         QFETCH(int, delta);
         QFETCH(int, modifiers);
         QFETCH(int, size);
-        Form2->mojTakaHenko(start);
-        wheel(delta, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(note.fontHeight, size);
+        model().setTextSize(start);
+        wheel(noteEdit(), delta, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(model().textSize(), size);
         // The settings window is hidden; its slider and caption follow all the same.
-        QVERIFY(!Form2->isVisible());
-        QCOMPARE(Form2->TrackBar2->value(), double(size));
-        QCOMPARE(Form2->Label2->text(), QStringLiteral("フォントサイズ=%1").arg(size));
+        QVERIFY(!settingsWindow()->isVisible());
+        QCOMPARE(settingsWindow()->textSizeSlider->value(), double(size));
+        QCOMPARE(settingsWindow()->textSizeCaption->text(),
+                 QStringLiteral("フォントサイズ=%1").arg(size));
     }
 };
 

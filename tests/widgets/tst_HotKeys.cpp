@@ -16,7 +16,7 @@ private slots:
     void init()
     {
         openNote();
-        Form1->tmKiiOnOff->stop(); // ticks are driven by hand, except where a test says
+        hotKeys()->pollTimer()->stop(); // ticks are driven by hand, except where a test says
     }
 
     void tick_data()
@@ -42,14 +42,14 @@ private slots:
         QFETCH(Keys, down);
         QFETCH(bool, visibleAfter);
         QFETCH(bool, closed);
-        Form1->pmSelectNum->actions()[toggleItem]->trigger();
-        QSignalSpy closes(Form1, &TForm1::noteClosed);
+        noteWindow()->hotKeyDigitMenu->actions()[toggleItem]->trigger();
+        QSignalSpy closes(noteWindow(), &NoteWindow::noteClosed);
         // Whether the note was shown when it closed: the toggle comes first.
         bool visibleAtClose = true;
-        connect(Form1, &TForm1::noteClosed, this,
-                [&visibleAtClose] { visibleAtClose = Form1->isVisible(); });
+        connect(noteWindow(), &NoteWindow::noteClosed, this,
+                [this, &visibleAtClose] { visibleAtClose = noteWindow()->isVisible(); });
         m_windows->keys->down = down;
-        Form1->tmKiiOnOffTimer();
+        hotKeys()->poll();
         if (closed) {
             QCOMPARE(closes.size(), 1);
             QCOMPARE(visibleAtClose, visibleAfter);
@@ -57,51 +57,51 @@ private slots:
             return;
         }
         QCOMPARE(closes.size(), 0);
-        QCOMPARE(Form1->isVisible(), visibleAfter);
+        QCOMPARE(noteWindow()->isVisible(), visibleAfter);
     }
 
     void heldKeysActOnce()
     {
         m_windows->keys->down = {0x11, 0x12, 0x31};
-        Form1->tmKiiOnOffTimer();
-        QVERIFY(!Form1->isVisible());
+        hotKeys()->poll();
+        QVERIFY(!noteWindow()->isVisible());
         for (int i = 0; i < 5; ++i)
-            Form1->tmKiiOnOffTimer();
-        QVERIFY(!Form1->isVisible());
+            hotKeys()->poll();
+        QVERIFY(!noteWindow()->isVisible());
         // Let go of the digit and press it again: shown, with no second first show.
         m_windows->keys->down = {0x11, 0x12};
-        Form1->tmKiiOnOffTimer();
+        hotKeys()->poll();
         m_windows->keys->down = {0x11, 0x12, 0x31};
-        Form1->tmKiiOnOffTimer();
-        QVERIFY(Form1->isVisible());
+        hotKeys()->poll();
+        QVERIFY(noteWindow()->isVisible());
         QCOMPARE(m_windows->boxes.texts.size(), 1);
-        QCOMPARE(Form1->pmSelectNum->actions().size(), 5);
+        QCOMPARE(noteWindow()->hotKeyDigitMenu->actions().size(), 5);
     }
 
     void tapBetweenTwoPollsActsOnce()
     {
         m_windows->keys->pressed = {0x11, 0x12, 0x31};
-        Form1->tmKiiOnOffTimer();
-        QVERIFY(!Form1->isVisible());
-        Form1->tmKiiOnOffTimer();
-        QVERIFY(!Form1->isVisible());
+        hotKeys()->poll();
+        QVERIFY(!noteWindow()->isVisible());
+        hotKeys()->poll();
+        QVERIFY(!noteWindow()->isVisible());
     }
 
     // After the menu's minimise the show/hide key brings the note back restored and active.
     void minimisedNoteComesBack()
     {
-        Form1->pmSaisyoukaClick();
-        QVERIFY(Form1->isMinimized());
+        noteWindow()->minimiseNote();
+        QVERIFY(noteWindow()->isMinimized());
         m_windows->keys->down = {0x11, 0x12, 0x31};
-        Form1->tmKiiOnOffTimer();
-        QVERIFY(Form1->isVisible());
-        QVERIFY(!Form1->isMinimized());
+        hotKeys()->poll();
+        QVERIFY(noteWindow()->isVisible());
+        QVERIFY(!noteWindow()->isMinimized());
         // The next press hides it.
         m_windows->keys->down.clear();
-        Form1->tmKiiOnOffTimer();
+        hotKeys()->poll();
         m_windows->keys->down = {0x11, 0x12, 0x31};
-        Form1->tmKiiOnOffTimer();
-        QVERIFY(!Form1->isVisible());
+        hotKeys()->poll();
+        QVERIFY(!noteWindow()->isVisible());
     }
 
     void minimisedToolWindowsComeBack_data()
@@ -117,10 +117,11 @@ private slots:
     {
         QFETCH(QString, item);
         QFETCH(QString, window);
-        auto *action = Form1->findChild<QAction *>(item);
+        auto *action = noteWindow()->findChild<QAction *>(item);
         QVERIFY(action);
         action->trigger();
-        QWidget *tool = window == u"Form2" ? static_cast<QWidget *>(Form2) : Form3;
+        QWidget *tool =
+            window == u"Form2" ? static_cast<QWidget *>(settingsWindow()) : aboutWindow();
         QVERIFY(tool->isVisible());
         tool->setWindowState(tool->windowState() | Qt::WindowMinimized);
         QVERIFY(tool->isMinimized());
@@ -135,28 +136,28 @@ private slots:
     void listeningBackend()
     {
         m_windows->keys->canListen = true;
-        Form1->tmKiiOnOff->start();
-        Form1->tmKiiOnOffTimer();
+        hotKeys()->pollTimer()->start();
+        hotKeys()->poll();
         QVERIFY(m_windows->keys->changed);
-        QVERIFY(!Form1->tmKiiOnOff->isActive());
+        QVERIFY(!hotKeys()->pollTimer()->isActive());
         m_windows->keys->down = {0x11, 0x12, 0x31};
         m_windows->keys->changed();
-        QVERIFY(!Form1->isVisible());
+        QVERIFY(!noteWindow()->isVisible());
 
-        Form1->pmSubKiiOff->trigger();
+        noteWindow()->keyWatchingOffItem->trigger();
         QVERIFY(!m_windows->keys->changed);
-        QVERIFY(!Form1->tmKiiOnOff->isActive());
-        Form1->pmSubKiiOn->trigger();
+        QVERIFY(!hotKeys()->pollTimer()->isActive());
+        noteWindow()->keyWatchingOnItem->trigger();
         QVERIFY(m_windows->keys->changed);
-        QVERIFY(!Form1->tmKiiOnOff->isActive());
+        QVERIFY(!hotKeys()->pollTimer()->isActive());
         // Still held when the monitoring came back: nothing until it is pressed again.
         m_windows->keys->changed();
-        QVERIFY(!Form1->isVisible());
+        QVERIFY(!noteWindow()->isVisible());
         m_windows->keys->down = {0x11, 0x12};
         m_windows->keys->changed();
         m_windows->keys->down = {0x11, 0x12, 0x31};
         m_windows->keys->changed();
-        QVERIFY(Form1->isVisible());
+        QVERIFY(noteWindow()->isVisible());
     }
 
     // What a second start or the command line asks of the running note.
@@ -184,21 +185,21 @@ private slots:
         QFETCH(int, command);
         QFETCH(bool, visibleAfter);
         if (minimisedBefore)
-            Form1->pmSaisyoukaClick();
+            noteWindow()->minimiseNote();
         if (!visibleBefore)
-            Form1->hide();
-        Form1->obey(NoteCommand(command));
-        QCOMPARE(Form1->isVisible(), visibleAfter);
+            noteWindow()->hide();
+        noteWindow()->obey(NoteCommand(command));
+        QCOMPARE(noteWindow()->isVisible(), visibleAfter);
         if (visibleAfter)
-            QVERIFY(!Form1->isMinimized());
+            QVERIFY(!noteWindow()->isMinimized());
         QCOMPARE(m_windows->boxes.texts.size(), 1); // no second first show
     }
 
     void closeFromOutsideSaves()
     {
-        Form1->Edit1->setText(QStringLiteral("from outside"));
-        QSignalSpy closes(Form1, &TForm1::noteClosed);
-        Form1->obey(NoteCommand::Close);
+        noteWindow()->noteEdit->setText(QStringLiteral("from outside"));
+        QSignalSpy closes(noteWindow(), &NoteWindow::noteClosed);
+        noteWindow()->obey(NoteCommand::Close);
         QCOMPARE(closes.size(), 1);
         QVERIFY(m_windows->settings().contains("text=from outside"));
     }
@@ -218,61 +219,60 @@ private slots:
     {
         m_windows->keys->queries = 0;
         m_windows->keys->down = {0x12, 0x31, 0x58};
-        Form1->tmKiiOnOffTimer();
+        hotKeys()->poll();
         QCOMPARE(m_windows->keys->queries, 1);
     }
 
     void monitoringSwitch()
     {
-        Form1->tmKiiOnOff->start();
-        Form1->pmSubKiiOff->trigger();
-        QVERIFY(!Form1->tmKiiOnOff->isActive());
-        QVERIFY(!Form1->pmSubKiiOn->isChecked());
-        QVERIFY(Form1->pmSubKiiOff->isChecked());
-        QSignalSpy closes(Form1, &TForm1::noteClosed);
+        hotKeys()->pollTimer()->start();
+        noteWindow()->keyWatchingOffItem->trigger();
+        QVERIFY(!hotKeys()->pollTimer()->isActive());
+        QVERIFY(!noteWindow()->keyWatchingOnItem->isChecked());
+        QVERIFY(noteWindow()->keyWatchingOffItem->isChecked());
+        QSignalSpy closes(noteWindow(), &NoteWindow::noteClosed);
         m_windows->keys->down = {0x11, 0x12, 0x31, 0x58};
         QTest::qWait(350);
-        QVERIFY(Form1->isVisible());
+        QVERIFY(noteWindow()->isVisible());
         QCOMPARE(closes.size(), 0);
 
         m_windows->keys->down.clear();
-        Form1->pmSubKiiOn->trigger();
-        QVERIFY(Form1->tmKiiOnOff->isActive());
-        QVERIFY(Form1->pmSubKiiOn->isChecked());
-        QVERIFY(!Form1->pmSubKiiOff->isChecked());
+        noteWindow()->keyWatchingOnItem->trigger();
+        QVERIFY(hotKeys()->pollTimer()->isActive());
+        QVERIFY(noteWindow()->keyWatchingOnItem->isChecked());
+        QVERIFY(!noteWindow()->keyWatchingOffItem->isChecked());
         // Checked items stay checked when clicked again.
-        Form1->pmSubKiiOn->trigger();
-        QVERIFY(Form1->pmSubKiiOn->isChecked());
+        noteWindow()->keyWatchingOnItem->trigger();
+        QVERIFY(noteWindow()->keyWatchingOnItem->isChecked());
         // The running timer acts on a held combination.
         m_windows->keys->down = {0x11, 0x12, 0x31};
-        QTRY_VERIFY_WITH_TIMEOUT(!Form1->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!noteWindow()->isVisible(), 10000);
         m_windows->keys->down.clear();
     }
 
     void numberSubmenu()
     {
-        const auto items = Form1->pmSelectNum->actions();
+        const auto items = noteWindow()->hotKeyDigitMenu->actions();
         QCOMPARE(items.size(), 5);
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(items[i]->text(), QString::number(i + 1));
             QCOMPARE(items[i]->objectName(), QStringLiteral("sub%1").arg(i));
             QCOMPARE(items[i]->isChecked(), i == 0);
         }
-        QCOMPARE(Form1->Edit1->toolTip(), noteHint("1"));
+        QCOMPARE(noteWindow()->noteEdit->toolTip(), noteHint("1"));
 
         items[3]->trigger();
-        QCOMPARE(note.toggleNum, QStringLiteral("4"));
-        QCOMPARE(note.keyStrs, (std::array<QString, 5>{"4", "2", "3", "4", "X"}));
-        QCOMPARE(note.keyCodes, (std::array<quint16, 5>{0x34, 0x32, 0x33, 0x34, 0x58}));
+        QCOMPARE(model().hotKeyDigit(), QStringLiteral("4"));
+        QCOMPARE(hotKeys()->toggleKey(), quint16(0x34));
         for (int i = 0; i < 5; ++i)
             QCOMPARE(items[i]->isChecked(), i == 3);
-        QVERIFY(
-            Form1->Edit1->toolTip().contains(QStringLiteral("Ctrl+Alt+4 : フォーム表示On/Off")));
+        QVERIFY(noteWindow()->noteEdit->toolTip().contains(
+            QStringLiteral("Ctrl+Alt+4 : フォーム表示On/Off")));
 
         // The checked item again: everything stays.
         items[3]->trigger();
         QVERIFY(items[3]->isChecked());
-        QCOMPARE(note.keyCodes[0], quint16(0x34));
+        QCOMPARE(hotKeys()->toggleKey(), quint16(0x34));
     }
 
     void hotKeysTypeNothingIntoTheNote_data()
@@ -293,19 +293,19 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, expected);
-        Form1->Edit1->clear();
-        QTest::keyClick(Form1->Edit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(Form1->Edit1->text(), expected);
+        noteWindow()->noteEdit->clear();
+        QTest::keyClick(noteWindow()->noteEdit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(noteWindow()->noteEdit->text(), expected);
     }
 
     void editingKeysStillWork()
     {
-        Form1->Edit1->setText(QStringLiteral("abc"));
-        Form1->Edit1->selectAll();
-        QTest::keyClick(Form1->Edit1, Qt::Key_X, Qt::ControlModifier); // cut
-        QCOMPARE(Form1->Edit1->text(), QString());
-        QTest::keyClick(Form1->Edit1, Qt::Key_V, Qt::ControlModifier); // paste
-        QCOMPARE(Form1->Edit1->text(), QStringLiteral("abc"));
+        noteWindow()->noteEdit->setText(QStringLiteral("abc"));
+        noteWindow()->noteEdit->selectAll();
+        QTest::keyClick(noteWindow()->noteEdit, Qt::Key_X, Qt::ControlModifier); // cut
+        QCOMPARE(noteWindow()->noteEdit->text(), QString());
+        QTest::keyClick(noteWindow()->noteEdit, Qt::Key_V, Qt::ControlModifier); // paste
+        QCOMPARE(noteWindow()->noteEdit->text(), QStringLiteral("abc"));
     }
 };
 

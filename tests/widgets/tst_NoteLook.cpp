@@ -12,7 +12,7 @@ private slots:
     void init()
     {
         openNote();
-        Form1->Edit1->clear(); // only the background where the pixels are read
+        noteWindow()->noteEdit->clear(); // only the background where the pixels are read
     }
 
     void background_data()
@@ -31,10 +31,9 @@ private slots:
         QFETCH(quint32, colorF);
         QFETCH(bool, monochrome);
         QFETCH(QColor, middle);
-        note.colorF = qint32(colorF);
-        Form1->applyColorF();
-        Form1->MonochromeEffect1->setEnabled(monochrome);
-        const QColor seen(pixelOf(Form1, QPoint(100, 10)));
+        model().setBackgroundColor(qint32(colorF));
+        noteWindow()->greyEffect->setEnabled(monochrome);
+        const QColor seen(pixelOf(noteWindow(), QPoint(100, 10)));
         QVERIFY2(qAbs(seen.red() - middle.red()) <= 1 && qAbs(seen.green() - middle.green()) <= 1 &&
                      qAbs(seen.blue() - middle.blue()) <= 1,
                  qPrintable(seen.name()));
@@ -42,9 +41,8 @@ private slots:
 
     void nullShowsTheEditBoxFrame()
     {
-        note.colorF = 0;
-        Form1->applyColorF();
-        const QImage image = Form1->grab().toImage();
+        model().setBackgroundColor(0);
+        const QImage image = noteWindow()->grab().toImage();
         const QColor bottom(image.pixel(100, image.height() - 1));
         QVERIFY2(bottom.red() < 0xC0, qPrintable(bottom.name())); // a grey or blue bottom line
         QCOMPARE(QColor(image.pixel(100, 10)), QColor(Qt::white));
@@ -55,19 +53,17 @@ private slots:
         if (underWine())
             QSKIP("Under wine the squares (U+25A0) are not drawn in the text colour the test looks "
                   "for: wine's fonts; not seen on Windows itself yet");
-        Form1->Edit1->setText(QStringLiteral("■■■■■■■■"));
-        note.colorM = qint32(0xFF0000FF);
-        Form1->applyColorM();
-        QImage image = Form1->grab().toImage();
+        noteWindow()->noteEdit->setText(QStringLiteral("■■■■■■■■"));
+        model().setTextColor(qint32(0xFF0000FF));
+        QImage image = noteWindow()->grab().toImage();
         int blue = 0;
         for (int x = 0; x < 60; ++x)
             blue +=
                 QColor(image.pixel(x, 10)).blue() > 200 && QColor(image.pixel(x, 10)).red() < 60;
         QVERIFY(blue > 10);
         // A text colour with alpha 0 draws nothing.
-        note.colorM = 0;
-        Form1->applyColorM();
-        image = Form1->grab().toImage();
+        model().setTextColor(0);
+        image = noteWindow()->grab().toImage();
         for (int x = 3; x < 60; ++x)
             QCOMPARE(QColor(image.pixel(x, 10)), QColor(Qt::yellow));
     }

@@ -28,7 +28,7 @@ private slots:
     {
         QStringList texts;
         QStringList names;
-        for (QAction *a : Form1->PopupMenu1->actions()) {
+        for (QAction *a : noteWindow()->popupMenu->actions()) {
             texts << a->text();
             names << a->objectName();
             QVERIFY(a->isEnabled());
@@ -41,9 +41,9 @@ private slots:
         QCOMPARE(texts, (QStringList{"キー入力監視", "フォーム表示On/Off番号", "フォーム諸設定",
                                      "クリップボードから貼り付け", "最小化", "About",
                                      "--------------------", "Pinletを閉じる"}));
-        QCOMPARE(Form1->pmKugiri->text().size(), 20);
+        QCOMPARE(noteWindow()->hyphensItem->text().size(), 20);
 
-        const auto watch = Form1->pmKiiOnOff->actions();
+        const auto watch = noteWindow()->keyWatchingMenu->actions();
         QCOMPARE(watch.size(), 2);
         QCOMPARE(watch[0]->text(), QStringLiteral("有り"));
         QCOMPARE(watch[1]->text(), QStringLiteral("無し"));
@@ -53,18 +53,19 @@ private slots:
 
     void rightClickOpensTheNotesMenu()
     {
-        QCOMPARE(Form1->Edit1->contextMenuPolicy(), Qt::CustomContextMenu);
-        emit Form1->Edit1->customContextMenuRequested(QPoint(10, 5));
-        QTRY_VERIFY(Form1->PopupMenu1->isVisible());
-        QCOMPARE(Form1->PopupMenu1->pos(), Form1->Edit1->mapToGlobal(QPoint(10, 5)));
-        Form1->PopupMenu1->close();
+        QCOMPARE(noteWindow()->noteEdit->contextMenuPolicy(), Qt::CustomContextMenu);
+        emit noteWindow()->noteEdit->customContextMenuRequested(QPoint(10, 5));
+        QTRY_VERIFY(noteWindow()->popupMenu->isVisible());
+        QCOMPARE(noteWindow()->popupMenu->pos(),
+                 noteWindow()->noteEdit->mapToGlobal(QPoint(10, 5)));
+        noteWindow()->popupMenu->close();
     }
 
     void theHintIsShownLineByLine()
     {
         const QPoint at(10, 5);
-        QHelpEvent help(QEvent::ToolTip, at, Form1->Edit1->mapToGlobal(at));
-        QApplication::sendEvent(Form1->Edit1, &help);
+        QHelpEvent help(QEvent::ToolTip, at, noteWindow()->noteEdit->mapToGlobal(at));
+        QApplication::sendEvent(noteWindow()->noteEdit, &help);
         QTRY_VERIFY(QToolTip::isVisible());
         const QStringList lines = QToolTip::text().split(u'\n');
         QToolTip::hideText();
@@ -74,10 +75,10 @@ private slots:
 
     void hyphensChangeNothing()
     {
-        const QString text = Form1->Edit1->text();
-        Form1->pmKugiri->trigger();
-        QVERIFY(Form1->isVisible());
-        QCOMPARE(Form1->Edit1->text(), text);
+        const QString text = noteWindow()->noteEdit->text();
+        noteWindow()->hyphensItem->trigger();
+        QVERIFY(noteWindow()->isVisible());
+        QCOMPARE(noteWindow()->noteEdit->text(), text);
     }
 
     void paste_data()
@@ -118,53 +119,53 @@ private slots:
             data->setImageData(image);
         }
         QGuiApplication::clipboard()->setMimeData(data);
-        Form1->Edit1->setCursorPosition(caret);
+        noteWindow()->noteEdit->setCursorPosition(caret);
         if (select)
-            Form1->Edit1->setSelection(1, 2);
+            noteWindow()->noteEdit->setSelection(1, 2);
 
-        const QString before = Form1->Edit1->text();
+        const QString before = noteWindow()->noteEdit->text();
         const qsizetype boxesBefore = m_windows->boxes.texts.size();
-        Form1->pmPaste->trigger();
+        noteWindow()->pasteItem->trigger();
         QTRY_COMPARE(m_windows->boxes.texts.size(), boxesBefore + errorBoxes);
-        QCOMPARE(Form1->Edit1->text(), expected);
+        QCOMPARE(noteWindow()->noteEdit->text(), expected);
         if (errorBoxes) {
             QCOMPARE(m_windows->boxes.texts.last(), QStringLiteral("無効なクラス型キャスト."));
         } else if (!expected.isEmpty()) {
-            QCOMPARE(Form1->Edit1->cursorPosition(), 0);
-            QVERIFY(!Form1->Edit1->hasSelectedText());
+            QCOMPARE(noteWindow()->noteEdit->cursorPosition(), 0);
+            QVERIFY(!noteWindow()->noteEdit->hasSelectedText());
         }
         // One step that Ctrl+Z takes back, even where the paste emptied the note.
-        QTest::keyClick(Form1->Edit1, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Form1->Edit1->text(), before);
+        QTest::keyClick(noteWindow()->noteEdit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(noteWindow()->noteEdit->text(), before);
     }
 
     void settingsWindowOpensOnceAndIsRaised()
     {
-        QVERIFY(!Form2->isVisible());
-        Form1->pmSizeForm->trigger();
-        QVERIFY(Form2->isVisible());
-        QVERIFY(Form2->rbtnForm->isChecked());
+        QVERIFY(!settingsWindow()->isVisible());
+        noteWindow()->settingsItem->trigger();
+        QVERIFY(settingsWindow()->isVisible());
+        QVERIFY(settingsWindow()->backgroundChoice->isChecked());
         // Open already: only raised; its show handler does not run again.
-        Form2->rbtnMoj->setChecked(true);
-        Form1->pmSizeForm->trigger();
-        QVERIFY(Form2->isVisible());
-        QVERIFY(Form2->rbtnMoj->isChecked());
+        settingsWindow()->textColorChoice->setChecked(true);
+        noteWindow()->settingsItem->trigger();
+        QVERIFY(settingsWindow()->isVisible());
+        QVERIFY(settingsWindow()->textColorChoice->isChecked());
         // Hidden and shown again: the show handler runs.
-        Form2->close();
-        QVERIFY(!Form2->isVisible());
-        Form1->pmSizeForm->trigger();
-        QVERIFY(Form2->rbtnForm->isChecked());
-        QVERIFY(Form1->isVisible()); // not modal: the note is still there
+        settingsWindow()->close();
+        QVERIFY(!settingsWindow()->isVisible());
+        noteWindow()->settingsItem->trigger();
+        QVERIFY(settingsWindow()->backgroundChoice->isChecked());
+        QVERIFY(noteWindow()->isVisible()); // not modal: the note is still there
     }
 
     void aboutOpensOnceWithoutMoving()
     {
-        Form1->pmAbout->trigger();
-        QVERIFY(Form3->isVisible());
-        Form3->move(Form3->pos() + QPoint(15, 25));
-        const QPoint where = Form3->pos();
-        Form1->pmAbout->trigger();
-        QCOMPARE(Form3->pos(), where);
+        noteWindow()->aboutItem->trigger();
+        QVERIFY(aboutWindow()->isVisible());
+        aboutWindow()->move(aboutWindow()->pos() + QPoint(15, 25));
+        const QPoint where = aboutWindow()->pos();
+        noteWindow()->aboutItem->trigger();
+        QCOMPARE(aboutWindow()->pos(), where);
         int aboutWindows = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
             aboutWindows += w->isVisible() && w->windowTitle() == QLatin1String("About Pinlet");
@@ -173,25 +174,25 @@ private slots:
 
     void minimise()
     {
-        Form1->pmSaisyouka->trigger();
-        QVERIFY(Form1->windowState() & Qt::WindowMinimized);
+        noteWindow()->minimiseItem->trigger();
+        QVERIFY(noteWindow()->windowState() & Qt::WindowMinimized);
     }
 
     void closeWorksWithMonitoringOff()
     {
-        Form1->pmSubKiiOff->trigger();
-        QSignalSpy closed(Form1, &TForm1::noteClosed);
-        Form1->pmClose->trigger();
+        noteWindow()->keyWatchingOffItem->trigger();
+        QSignalSpy closed(noteWindow(), &NoteWindow::noteClosed);
+        noteWindow()->closeItem->trigger();
         QCOMPARE(closed.size(), 1);
         QVERIFY(!m_windows->settings().isEmpty());
     }
 
     void closingTheNoteEndsWithOtherWindowsOpen()
     {
-        Form1->pmSizeForm->trigger();
-        Form1->pmAbout->trigger();
-        QSignalSpy closed(Form1, &TForm1::noteClosed);
-        Form1->pmClose->trigger();
+        noteWindow()->settingsItem->trigger();
+        noteWindow()->aboutItem->trigger();
+        QSignalSpy closed(noteWindow(), &NoteWindow::noteClosed);
+        noteWindow()->closeItem->trigger();
         QCOMPARE(closed.size(), 1);
     }
 };

@@ -20,17 +20,18 @@
 namespace
 {
 
-QString selectedName()
+QString selectedName(const PinletWindows &w)
 {
-    const int row = Form2->ColorListBox1->selectedRow();
+    const int row = w.settingsWindow()->colorList->selectedRow();
     return row >= 0 ? namedColors()[row].name : QString();
 }
 
-void pickRow(const QString &name)
+void pickRow(const PinletWindows &w, const QString &name)
 {
-    const auto found = Form2->ColorListBox1->findItems(name, Qt::MatchExactly);
+    const auto found = w.settingsWindow()->colorList->findItems(name, Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
-    Form2->ColorListBox1->setCurrentItem(found.first(), QItemSelectionModel::ClearAndSelect);
+    w.settingsWindow()->colorList->setCurrentItem(found.first(),
+                                                  QItemSelectionModel::ClearAndSelect);
 }
 
 QSlider *drawnSlider(TrackBar *trackBar)
@@ -61,10 +62,10 @@ void sendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButtons h
     QApplication::sendEvent(widget, &event);
 }
 
-void reopen()
+void reopen(const PinletWindows &w)
 {
-    Form2->close();
-    Form1->pmSizeForm->trigger();
+    w.settingsWindow()->close();
+    w.noteWindow()->settingsItem->trigger();
 }
 
 } // namespace
@@ -76,31 +77,32 @@ private slots:
     void layout()
     {
         PinletWindows w;
-        QCOMPARE(Form2->windowTitle(), QStringLiteral("Pinlet 諸設定"));
-        QCOMPARE(Form2->size(), QSize(217, 410));
-        QCOMPARE(Form2->cbxTenmetu->text(), QStringLiteral("フォーム点滅"));
-        QVERIFY(Form2->rbtnForm->isChecked());
-        QCOMPARE(Form2->cobxForm->color(), 0u);
-        QCOMPARE(Form2->cobxMoj->color(), 0u);
+        QCOMPARE(w.settingsWindow()->windowTitle(), QStringLiteral("Pinlet 諸設定"));
+        QCOMPARE(w.settingsWindow()->size(), QSize(217, 410));
+        QCOMPARE(w.settingsWindow()->blinkingBox->text(), QStringLiteral("フォーム点滅"));
+        QVERIFY(w.settingsWindow()->backgroundChoice->isChecked());
+        QCOMPARE(w.settingsWindow()->backgroundSwatch->color(), 0u);
+        QCOMPARE(w.settingsWindow()->textColorSwatch->color(), 0u);
         // The colour list is made as the window first opens, shown with the rest.
-        QVERIFY(!Form2->ColorListBox1);
-        Form1->pmSizeForm->trigger();
-        QVERIFY(Form2->ColorListBox1);
-        QVERIFY(Form2->ColorListBox1->isVisible());
-        QCOMPARE(Form2->ColorListBox1->count(), 148);
-        QCOMPARE(Form2->ColorListBox1->geometry(), QRect(8, 174, 193, 200));
-        QCOMPARE(Form2->ColorListBox1->accessibleName(), QStringLiteral("フォームの色"));
+        QVERIFY(!w.settingsWindow()->colorList);
+        w.noteWindow()->settingsItem->trigger();
+        QVERIFY(w.settingsWindow()->colorList);
+        QVERIFY(w.settingsWindow()->colorList->isVisible());
+        QCOMPARE(w.settingsWindow()->colorList->count(), 148);
+        QCOMPARE(w.settingsWindow()->colorList->geometry(), QRect(8, 174, 193, 200));
+        QCOMPARE(w.settingsWindow()->colorList->accessibleName(), QStringLiteral("フォームの色"));
         // The stored tab order.
-        const QList<QWidget *> expected = {Form2->TrackBar1,  Form2->ColorListBox1,
-                                           Form2->cbxTenmetu, Form2->rbtnForm,
-                                           Form2->rbtnMoj,    Form2->TrackBar2};
+        const QList<QWidget *> expected = {
+            w.settingsWindow()->widthSlider,     w.settingsWindow()->colorList,
+            w.settingsWindow()->blinkingBox,     w.settingsWindow()->backgroundChoice,
+            w.settingsWindow()->textColorChoice, w.settingsWindow()->textSizeSlider};
         QList<QWidget *> chain;
-        QWidget *widget = Form2->TrackBar1;
+        QWidget *widget = w.settingsWindow()->widthSlider;
         do {
             if (expected.contains(widget) && !chain.contains(widget))
                 chain << widget;
             widget = widget->nextInFocusChain();
-        } while (widget != Form2->TrackBar1);
+        } while (widget != w.settingsWindow()->widthSlider);
         QCOMPARE(chain, expected);
     }
 
@@ -108,15 +110,15 @@ private slots:
     {
         PinletWindows w;
         QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        QCOMPARE(selectedName(), QStringLiteral("Yellow"));
-        QCOMPARE(Form2->cobxForm->color(), 0xFFFFFF00u);
-        QCOMPARE(Form2->cobxMoj->color(), 0xFF000000u);
-        QVERIFY(Form2->rbtnForm->isChecked());
-        QCOMPARE(note.colorF, -256);
-        QCOMPARE(Form1->readBackColor(), std::optional<quint32>(0xFFFFFF00));
-        QCOMPARE(Form2->Label1->text(), QStringLiteral("フォーム横幅 = 200"));
-        QCOMPARE(Form2->TrackBar2->value(), 15.0);
+        w.noteWindow()->settingsItem->trigger();
+        QCOMPARE(selectedName(w), QStringLiteral("Yellow"));
+        QCOMPARE(w.settingsWindow()->backgroundSwatch->color(), 0xFFFFFF00u);
+        QCOMPARE(w.settingsWindow()->textColorSwatch->color(), 0xFF000000u);
+        QVERIFY(w.settingsWindow()->backgroundChoice->isChecked());
+        QCOMPARE(w.model().backgroundColor(), -256);
+        QCOMPARE(w.noteWindow()->readBackColor(), std::optional<quint32>(0xFFFFFF00));
+        QCOMPARE(w.settingsWindow()->widthCaption->text(), QStringLiteral("フォーム横幅 = 200"));
+        QCOMPARE(w.settingsWindow()->textSizeSlider->value(), 15.0);
     }
 
     // A colour chosen in the list (or read from the file) reaches the note, the swatch of the
@@ -165,48 +167,51 @@ private slots:
         if (!file.isEmpty())
             w.writeSettings(file);
         QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
+        w.noteWindow()->settingsItem->trigger();
         if (textColour)
-            Form2->rbtnMoj->setChecked(true);
+            w.settingsWindow()->textColorChoice->setChecked(true);
         if (!row.isEmpty())
-            pickRow(row);
-        QCOMPARE(note.colorF, colorF);
-        QCOMPARE(note.colorM, colorM);
-        QCOMPARE(Form1->readBackColor(), std::optional<quint32>(quint32(colorF)));
-        QCOMPARE(Form1->Edit1->textColor(), quint32(colorM));
-        QCOMPARE((textColour ? Form2->cobxMoj : Form2->cobxForm)->color(), swatch);
-        QCOMPARE(selectedName(), rowShown);
-        reopen();
-        QCOMPARE(selectedName(), rowReopened);
-        QCOMPARE(note.colorF, colorF);
-        QCOMPARE(note.colorM, colorM);
+            pickRow(w, row);
+        QCOMPARE(w.model().backgroundColor(), colorF);
+        QCOMPARE(w.model().textColor(), colorM);
+        QCOMPARE(w.noteWindow()->readBackColor(), std::optional<quint32>(quint32(colorF)));
+        QCOMPARE(w.noteWindow()->noteEdit->textColor(), quint32(colorM));
+        QCOMPARE((textColour ? w.settingsWindow()->textColorSwatch
+                             : w.settingsWindow()->backgroundSwatch)
+                     ->color(),
+                 swatch);
+        QCOMPARE(selectedName(w), rowShown);
+        reopen(w);
+        QCOMPARE(selectedName(w), rowReopened);
+        QCOMPARE(w.model().backgroundColor(), colorF);
+        QCOMPARE(w.model().textColor(), colorM);
     }
 
     void sameRowForTheOtherColourDoesNothing()
     {
         PinletWindows w;
         QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        QCOMPARE(selectedName(), QStringLiteral("Yellow"));
-        Form2->rbtnMoj->setChecked(true);
-        QSignalSpy changes(Form2->ColorListBox1, &ColorListBox::Change);
-        pickRow(QStringLiteral("Yellow"));
+        w.noteWindow()->settingsItem->trigger();
+        QCOMPARE(selectedName(w), QStringLiteral("Yellow"));
+        w.settingsWindow()->textColorChoice->setChecked(true);
+        QSignalSpy changes(w.settingsWindow()->colorList, &ColorListBox::colorChanged);
+        pickRow(w, QStringLiteral("Yellow"));
         QCOMPARE(changes.size(), 0);
-        QCOMPARE(note.colorM, qint32(0xFF000000));
+        QCOMPARE(w.model().textColor(), qint32(0xFF000000));
     }
 
     void showingWithTextColourChecked()
     {
         PinletWindows w;
         QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        Form2->rbtnMoj->setChecked(true);
-        Form2->close();
-        QSignalSpy mojChanges(Form2->rbtnMoj, &QRadioButton::toggled);
-        Form1->pmSizeForm->trigger();
-        QCOMPARE(mojChanges.size(), 1);
-        QVERIFY(!Form2->rbtnMoj->isChecked());
-        QVERIFY(Form2->rbtnForm->isChecked());
+        w.noteWindow()->settingsItem->trigger();
+        w.settingsWindow()->textColorChoice->setChecked(true);
+        w.settingsWindow()->close();
+        QSignalSpy textColorToggles(w.settingsWindow()->textColorChoice, &QRadioButton::toggled);
+        w.noteWindow()->settingsItem->trigger();
+        QCOMPARE(textColorToggles.size(), 1);
+        QVERIFY(!w.settingsWindow()->textColorChoice->isChecked());
+        QVERIFY(w.settingsWindow()->backgroundChoice->isChecked());
     }
 
     void narrowNote()
@@ -215,29 +220,29 @@ private slots:
         // A width below the slider's range is brought into it as it is read.
         w.writeSettings("[form]\nwidth=5\n");
         QVERIFY(w.showFirstTime());
-        QCOMPARE(Form1->width(), 20);
-        Form1->pmSizeForm->trigger();
-        QCOMPARE(Form2->TrackBar1->value(), 20.0);
-        QCOMPARE(Form1->width(), 20);
-        QCOMPARE(Form2->Label1->text(), QStringLiteral("フォーム横幅 = 20"));
+        QCOMPARE(w.noteWindow()->width(), 20);
+        w.noteWindow()->settingsItem->trigger();
+        QCOMPARE(w.settingsWindow()->widthSlider->value(), 20.0);
+        QCOMPARE(w.noteWindow()->width(), 20);
+        QCOMPARE(w.settingsWindow()->widthCaption->text(), QStringLiteral("フォーム横幅 = 20"));
     }
 
     void listSelectionRules()
     {
         PinletWindows w;
-        Form1->pmSizeForm->trigger();
-        QSignalSpy changes(Form2->ColorListBox1, &ColorListBox::Change);
-        Form2->ColorListBox1->setColor(0xFFFF00FF); // Magenta: the first row with it
-        QCOMPARE(selectedName(), QStringLiteral("Fuchsia"));
+        w.noteWindow()->settingsItem->trigger();
+        QSignalSpy changes(w.settingsWindow()->colorList, &ColorListBox::colorChanged);
+        w.settingsWindow()->colorList->setColor(0xFFFF00FF); // Magenta: the first row with it
+        QCOMPARE(selectedName(w), QStringLiteral("Fuchsia"));
         QCOMPARE(changes.size(), 1);
-        Form2->ColorListBox1->setColor(0xFFFF00FF);
+        w.settingsWindow()->colorList->setColor(0xFFFF00FF);
         QCOMPARE(changes.size(), 1);
-        Form2->ColorListBox1->setColor(0x12345678); // no row: the selection stays
-        QCOMPARE(selectedName(), QStringLiteral("Fuchsia"));
+        w.settingsWindow()->colorList->setColor(0x12345678); // no row: the selection stays
+        QCOMPARE(selectedName(w), QStringLiteral("Fuchsia"));
         QCOMPARE(changes.size(), 1);
-        Form2->ColorListBox1->setColor(0);
-        QCOMPARE(Form2->ColorListBox1->selectedRow(), -1);
-        QCOMPARE(Form2->ColorListBox1->color(), 0u);
+        w.settingsWindow()->colorList->setColor(0);
+        QCOMPARE(w.settingsWindow()->colorList->selectedRow(), -1);
+        QCOMPARE(w.settingsWindow()->colorList->color(), 0u);
         QCOMPARE(changes.size(), 2);
     }
 
@@ -245,21 +250,22 @@ private slots:
     {
         PinletWindows w;
         QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        Form2->ColorListBox1->setColor(0);
-        const qint32 before = note.colorF;
-        Form2->ColorListBox1->setFocus(Qt::TabFocusReason);
+        w.noteWindow()->settingsItem->trigger();
+        w.settingsWindow()->colorList->setColor(0);
+        const qint32 before = w.model().backgroundColor();
+        w.settingsWindow()->colorList->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
-        QCOMPARE(Form2->ColorListBox1->selectedRow(), -1);
-        QCOMPARE(note.colorF, before);
+        QCOMPARE(w.settingsWindow()->colorList->selectedRow(), -1);
+        QCOMPARE(w.model().backgroundColor(), before);
     }
 
     void assistiveToolsSeeNamesAndTheUsersUnits()
     {
         PinletWindows w;
         QVERIFY(w.showFirstTime());
-        Form2->mojTakaHenko(16);
-        QAccessibleInterface *size = QAccessible::queryAccessibleInterface(Form2->TrackBar2);
+        w.model().setTextSize(16);
+        QAccessibleInterface *size =
+            QAccessible::queryAccessibleInterface(w.settingsWindow()->textSizeSlider);
         QVERIFY(size);
         QCOMPARE(size->role(), QAccessible::Slider);
         QCOMPARE(size->text(QAccessible::Name), QStringLiteral("フォントサイズ"));
@@ -270,19 +276,21 @@ private slots:
         QCOMPARE(value->maximumValue().toDouble(), 100.0);
         QCOMPARE(size->childCount(), 0); // not the drawing slider's 1600 in 1000 to 10000
         value->setCurrentValue(20);
-        QCOMPARE(note.fontHeight, 20);
+        QCOMPARE(w.model().textSize(), 20);
 
-        QAccessibleInterface *width = QAccessible::queryAccessibleInterface(Form2->TrackBar1);
+        QAccessibleInterface *width =
+            QAccessible::queryAccessibleInterface(w.settingsWindow()->widthSlider);
         QCOMPARE(width->text(QAccessible::Name), QStringLiteral("フォーム横幅"));
         QCOMPARE(width->valueInterface()->currentValue().toDouble(), 200.0);
         QCOMPARE(width->valueInterface()->minimumValue().toDouble(), 20.0);
         QCOMPARE(width->valueInterface()->maximumValue().toDouble(), 1000.0);
 
         // The list takes the name of the colour it sets.
-        Form1->pmSizeForm->trigger();
-        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(Form2->ColorListBox1);
+        w.noteWindow()->settingsItem->trigger();
+        QAccessibleInterface *list =
+            QAccessible::queryAccessibleInterface(w.settingsWindow()->colorList);
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("フォームの色"));
-        Form2->rbtnMoj->setChecked(true);
+        w.settingsWindow()->textColorChoice->setChecked(true);
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("文字の色"));
     }
 
@@ -299,13 +307,13 @@ private slots:
         QFETCH(double, page);
         PinletWindows w;
         QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        auto *trackBar = Form2->findChild<TrackBar *>(name);
+        w.noteWindow()->settingsItem->trigger();
+        auto *trackBar = w.settingsWindow()->findChild<TrackBar *>(name);
         QSlider *slider = drawnSlider(trackBar);
         QVERIFY(slider);
         const auto applied = [&] {
-            return name == QLatin1String("TrackBar2") ? double(note.fontHeight)
-                                                      : double(Form1->width());
+            return name == QLatin1String("TrackBar2") ? double(w.model().textSize())
+                                                      : double(w.noteWindow()->width());
         };
         const double start = trackBar->value();
 
@@ -342,10 +350,10 @@ private slots:
         QFETCH(QString, name);
         PinletWindows w;
         QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        auto *trackBar = Form2->findChild<TrackBar *>(name);
+        w.noteWindow()->settingsItem->trigger();
+        auto *trackBar = w.settingsWindow()->findChild<TrackBar *>(name);
         QSlider *slider = drawnSlider(trackBar);
-        QSignalSpy changes(trackBar, &TrackBar::Change);
+        QSignalSpy changes(trackBar, &TrackBar::valueChanged);
         const double start = trackBar->value();
         QPoint at = thumbCentre(slider);
         sendMouse(slider, QEvent::MouseButtonPress, at, Qt::LeftButton);
@@ -359,16 +367,16 @@ private slots:
         QVERIFY2(trackBar->value() > start, qPrintable(QString::number(trackBar->value())));
         QVERIFY(changes.size() > 1); // every step of the drag
         if (name == QLatin1String("TrackBar1")) {
-            QCOMPARE(Form1->width(), int(trackBar->value()));
-            QCOMPARE(Form1->Edit1->width(), Form1->width());
-            QCOMPARE(Form2->Label1->text(),
-                     QStringLiteral("フォーム横幅 = ") + QString::number(Form1->width()));
+            QCOMPARE(w.noteWindow()->width(), int(trackBar->value()));
+            QCOMPARE(w.noteWindow()->noteEdit->width(), w.noteWindow()->width());
+            QCOMPARE(w.settingsWindow()->widthCaption->text(),
+                     QStringLiteral("フォーム横幅 = ") + QString::number(w.noteWindow()->width()));
         } else {
             // A drag stops on whole sizes only, and the note follows.
             QCOMPARE(trackBar->value(), std::round(trackBar->value()));
-            QCOMPARE(note.fontHeight, int(trackBar->value()));
-            QCOMPARE(Form2->Label2->text(),
-                     QStringLiteral("フォントサイズ=") + QString::number(note.fontHeight));
+            QCOMPARE(w.model().textSize(), int(trackBar->value()));
+            QCOMPARE(w.settingsWindow()->textSizeCaption->text(),
+                     QStringLiteral("フォントサイズ=") + QString::number(w.model().textSize()));
         }
     }
 
@@ -376,23 +384,23 @@ private slots:
     {
         PinletWindows w;
         QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        Form2->rbtnMoj->setChecked(true);
-        pickRow(QStringLiteral("Black"));
-        pickRow(QStringLiteral("Red"));
-        QCOMPARE(note.colorM, qint32(0xFFFF0000));
-        ColorListBox *list = Form2->ColorListBox1;
+        w.noteWindow()->settingsItem->trigger();
+        w.settingsWindow()->textColorChoice->setChecked(true);
+        pickRow(w, QStringLiteral("Black"));
+        pickRow(w, QStringLiteral("Red"));
+        QCOMPARE(w.model().textColor(), qint32(0xFFFF0000));
+        ColorListBox *list = w.settingsWindow()->colorList;
         const QRect row = list->visualItemRect(list->currentItem());
         QVERIFY(list->viewport()->rect().contains(row.center()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, row.center());
-        QCOMPARE(selectedName(), QStringLiteral("Red"));
+        QCOMPARE(selectedName(w), QStringLiteral("Red"));
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
-        QCOMPARE(selectedName(), QStringLiteral("Red"));
-        QCOMPARE(note.colorM, qint32(0xFFFF0000));
+        QCOMPARE(selectedName(w), QStringLiteral("Red"));
+        QCOMPARE(w.model().textColor(), qint32(0xFFFF0000));
         // Another row is chosen as ever.
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(selectedName(), QStringLiteral("Rosybrown"));
+        QCOMPARE(selectedName(w), QStringLiteral("Rosybrown"));
     }
 
     void escapeCloses_data()
@@ -407,30 +415,51 @@ private slots:
         QFETCH(QString, focused);
         PinletWindows w;
         QVERIFY(w.showFirstTime());
-        Form1->pmSizeForm->trigger();
-        QVERIFY(Form2->isVisible());
-        auto *widget = Form2->findChild<QWidget *>(focused);
+        w.noteWindow()->settingsItem->trigger();
+        QVERIFY(w.settingsWindow()->isVisible());
+        auto *widget = w.settingsWindow()->findChild<QWidget *>(focused);
         QTest::keyClick(widget, Qt::Key_Escape);
-        QVERIFY(!Form2->isVisible());
-        QVERIFY(Form1->isVisible());
+        QVERIFY(!w.settingsWindow()->isVisible());
+        QVERIFY(w.noteWindow()->isVisible());
     }
 
     void theCaptionsHaveAir()
     {
         PinletWindows w;
         for (const auto &[radio, swatch] :
-             {std::pair<QRadioButton *, ColorBox *>{Form2->rbtnForm, Form2->cobxForm},
-              {Form2->rbtnMoj, Form2->cobxMoj}}) {
+             {std::pair<QRadioButton *, ColorBox *>{w.settingsWindow()->backgroundChoice,
+                                                    w.settingsWindow()->backgroundSwatch},
+              {w.settingsWindow()->textColorChoice, w.settingsWindow()->textColorSwatch}}) {
             // The whole caption is drawn, and a few pixels lie between it and the swatch.
             QVERIFY(radio->width() >= radio->sizeHint().width());
             QVERIFY2(swatch->x() - (radio->x() + radio->sizeHint().width()) >= 4,
                      qPrintable(radio->text()));
             QCOMPARE(swatch->y(), radio->y());
-            QVERIFY(swatch->geometry().right() < Form2->width());
+            QVERIFY(swatch->geometry().right() < w.settingsWindow()->width());
         }
     }
 
-private:
+    // A view of the note model: it follows the model and changes it without any note window.
+    void followsTheModelWithoutANote()
+    {
+        NoteModel model;
+        SettingsWindow settings(model);
+        model.setWidth(300.4);
+        QCOMPARE(settings.widthSlider->value(), 300.0);
+        QCOMPARE(settings.widthCaption->text(), QStringLiteral("フォーム横幅 = 300"));
+        model.setTextSize(120);
+        QCOMPARE(settings.textSizeSlider->value(), 100.0);
+        QCOMPARE(settings.textSizeCaption->text(), QStringLiteral("フォントサイズ=100"));
+        settings.textSizeSlider->setValue(37.5);
+        QCOMPARE(model.textSize(), 38);
+        // A drag that stops near the size held snaps back to it.
+        settings.textSizeSlider->setValue(38.3);
+        QCOMPARE(settings.textSizeSlider->value(), 38.0);
+        settings.widthSlider->setValue(1500);
+        QCOMPARE(model.width(), 1000);
+        settings.blinkingBox->setChecked(true);
+        QVERIFY(model.blinking());
+    }
 };
 
 QTEST_MAIN(tst_SettingsWindow)

@@ -14,14 +14,32 @@ private slots:
     void nothingFiresWhileCreating()
     {
         PinletWindows fresh;
-        QCOMPARE(Form2->TrackBar1->value(), 20.0);
-        QCOMPARE(Form2->TrackBar2->value(), 10.0);
-        QCOMPARE(Form2->Label1->text(), QStringLiteral("フォーム横幅"));
-        QCOMPARE(Form2->Label2->text(), QStringLiteral("フォントサイズ"));
-        QCOMPARE(Form1->size(), QSize(200, 25));
+        QCOMPARE(fresh.settingsWindow()->widthSlider->value(), 20.0);
+        QCOMPARE(fresh.settingsWindow()->textSizeSlider->value(), 10.0);
+        QCOMPARE(fresh.settingsWindow()->widthCaption->text(), QStringLiteral("フォーム横幅"));
+        QCOMPARE(fresh.settingsWindow()->textSizeCaption->text(), QStringLiteral("フォントサイズ"));
+        QCOMPARE(fresh.noteWindow()->size(), QSize(200, 25));
     }
 
-    void mojTakaHenko_data()
+    // A view of the note model: the note follows it without any settings window.
+    void noteFollowsTheModelWithoutTheSettingsWindow()
+    {
+        NoteModel model;
+        NoteWindow note(model);
+        model.setTextSize(30);
+        QCOMPARE(note.height(), 39);
+        QCOMPARE(note.noteEdit->height(), 39);
+        QCOMPARE(note.noteEdit->font().pixelSize(), 30);
+        model.setWidth(300);
+        QCOMPARE(note.width(), 300);
+        QCOMPARE(note.noteEdit->width(), 300);
+        model.setBlinking(true);
+        QVERIFY(note.blinkTimer->isActive());
+        model.setBlinking(false);
+        QVERIFY(!note.blinkTimer->isActive());
+    }
+
+    void setTextSize_data()
     {
         QTest::addColumn<int>("requested");
         QTest::addColumn<int>("size");
@@ -34,21 +52,21 @@ private slots:
         QTest::newRow("95") << 95 << 95 << 123;
         QTest::newRow("101") << 101 << 100 << 130;
     }
-    void mojTakaHenko()
+    void setTextSize()
     {
         QFETCH(int, requested);
         QFETCH(int, size);
         QFETCH(int, height);
-        QSignalSpy sizeChanges(Form2->TrackBar2, &TrackBar::Change);
-        Form2->mojTakaHenko(requested);
-        QCOMPARE(note.fontHeight, size);
-        QCOMPARE(Form1->Edit1->font().pixelSize(), size);
-        QCOMPARE(Form1->Edit1->height(), height);
-        QCOMPARE(Form1->height(), height);
-        QCOMPARE(Form1->width(), 200); // the width is not touched
-        QCOMPARE(Form2->TrackBar2->value(), double(size));
-        QCOMPARE(Form2->Label2->text(), QStringLiteral("フォントサイズ=%1").arg(size));
-        QVERIFY(!Form2->sizeGuard);
+        QSignalSpy sizeChanges(settingsWindow()->textSizeSlider, &TrackBar::valueChanged);
+        model().setTextSize(requested);
+        QCOMPARE(model().textSize(), size);
+        QCOMPARE(noteWindow()->noteEdit->font().pixelSize(), size);
+        QCOMPARE(noteWindow()->noteEdit->height(), height);
+        QCOMPARE(noteWindow()->height(), height);
+        QCOMPARE(noteWindow()->width(), 200); // the width is not touched
+        QCOMPARE(settingsWindow()->textSizeSlider->value(), double(size));
+        QCOMPARE(settingsWindow()->textSizeCaption->text(),
+                 QStringLiteral("フォントサイズ=%1").arg(size));
         QCOMPARE(sizeChanges.size(), size == 15 ? 0 : 1);
     }
 
@@ -71,24 +89,25 @@ private slots:
         QFETCH(double, set);
         QFETCH(int, width);
         QFETCH(int, changes);
-        Form2->TrackBar1->setValue(start);
-        QSignalSpy spy(Form2->TrackBar1, &TrackBar::Change);
-        Form2->TrackBar1->setValue(set);
+        settingsWindow()->widthSlider->setValue(start);
+        QSignalSpy spy(settingsWindow()->widthSlider, &TrackBar::valueChanged);
+        settingsWindow()->widthSlider->setValue(set);
         QCOMPARE(spy.size(), changes);
-        QCOMPARE(Form1->width(), width);
-        QCOMPARE(Form1->Edit1->width(), width);
-        QCOMPARE(Form1->pos(), QPoint(100, 100));
-        QCOMPARE(Form2->Label1->text(), QStringLiteral("フォーム横幅 = %1").arg(width));
+        QCOMPARE(noteWindow()->width(), width);
+        QCOMPARE(noteWindow()->noteEdit->width(), width);
+        QCOMPARE(noteWindow()->pos(), QPoint(100, 100));
+        QCOMPARE(settingsWindow()->widthCaption->text(),
+                 QStringLiteral("フォーム横幅 = %1").arg(width));
     }
 
     void narrowNoteStaysUntilTheSliderMoves()
     {
-        Form2->TrackBar1->setValue(20);
-        Form1->resize(5, Form1->height());
-        QSignalSpy spy(Form2->TrackBar1, &TrackBar::Change);
-        Form2->TrackBar1->setValue(3);
+        settingsWindow()->widthSlider->setValue(20);
+        noteWindow()->resize(5, noteWindow()->height());
+        QSignalSpy spy(settingsWindow()->widthSlider, &TrackBar::valueChanged);
+        settingsWindow()->widthSlider->setValue(3);
         QCOMPARE(spy.size(), 0);
-        QCOMPARE(Form1->width(), 5);
+        QCOMPARE(noteWindow()->width(), 5);
     }
 
     void textSizeSliderRoundsDrags_data()
@@ -103,10 +122,10 @@ private slots:
     {
         QFETCH(double, dragged);
         QFETCH(int, size);
-        QSignalSpy spy(Form2->TrackBar2, &TrackBar::Change);
-        Form2->TrackBar2->setValue(dragged);
-        QCOMPARE(note.fontHeight, size);
-        QCOMPARE(Form2->TrackBar2->value(), double(size));
+        QSignalSpy spy(settingsWindow()->textSizeSlider, &TrackBar::valueChanged);
+        settingsWindow()->textSizeSlider->setValue(dragged);
+        QCOMPARE(model().textSize(), size);
+        QCOMPARE(settingsWindow()->textSizeSlider->value(), double(size));
         QCOMPARE(spy.size(), 2); // the drag, and the guarded snap to the whole size
     }
 
@@ -127,11 +146,11 @@ private slots:
         QFETCH(int, key);
         QFETCH(double, width);
         QFETCH(double, size);
-        QTest::keyClick(Form2->TrackBar1, Qt::Key(key));
-        QTest::keyClick(Form2->TrackBar2, Qt::Key(key));
-        QCOMPARE(Form2->TrackBar1->value(), width);
-        QCOMPARE(Form1->width(), int(width));
-        QCOMPARE(note.fontHeight, int(size));
+        QTest::keyClick(settingsWindow()->widthSlider, Qt::Key(key));
+        QTest::keyClick(settingsWindow()->textSizeSlider, Qt::Key(key));
+        QCOMPARE(settingsWindow()->widthSlider->value(), width);
+        QCOMPARE(noteWindow()->width(), int(width));
+        QCOMPARE(model().textSize(), int(size));
     }
 };
 

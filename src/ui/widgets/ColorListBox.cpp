@@ -93,5 +93,5 @@ void ColorListBox::onSelectionChanged()
     if (row == m_selectedRow)
         return;
     m_selectedRow = row;
-    emit Change();
+    emit colorChanged();
 }

@@ -4,8 +4,8 @@
 #include <QListWidget>
 
 // The list of named colours: each row a swatch and a name. Its colour is the selected row's, or
-// 0 with nothing selected. Change fires once whenever the selected row changes, by the user or
-// by setColor, and not when the same row is chosen again. The user can choose another row but
+// 0 with nothing selected. colorChanged fires once whenever the selected row changes, by the user
+// or by setColor, and not when the same row is chosen again. The user can choose another row but
 // never clear the selection (Ctrl+click or Ctrl+Space on the selected row keep it): colour 0
 // would make the text invisible.
 class ColorListBox : public QListWidget
@@ -21,7 +21,7 @@ public:
     int selectedRow() const { return m_selectedRow; }
 
 signals:
-    void Change();
+    void colorChanged();
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,

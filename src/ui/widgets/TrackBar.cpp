@@ -52,7 +52,7 @@ void TrackBar::setValue(double value)
         QAccessibleValueChangeEvent changed(this, m_value);
         QAccessible::updateAccessibility(&changed);
     }
-    emit Change();
+    emit valueChanged();
 }
 
 void TrackBar::showValue()

@@ -8,7 +8,7 @@
 class QSlider;
 
 // A horizontal slider whose value is a real number, normalised by its range's rules. Setting a
-// value fires Change once, synchronously, only when the normalised value really differs from
+// value fires valueChanged once, synchronously, only when the normalised value really differs from
 // the one held; the initial value fires nothing. A QSlider draws it and takes the mouse.
 // Keys: Left and Up take one step off, Right and Down add one, Home and End go to the ends
 // (a continuous slider steps by 1). A press on the track moves it by a page step, repeated while
@@ -28,7 +28,7 @@ public:
     double keyStep() const { return m_range.step != 0 ? m_range.step : 1; }
 
 signals:
-    void Change();
+    void valueChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,79 +1,75 @@
 // SPDX-License-Identifier: MIT
 // The mouse gestures on the note: middle-button drag moves it, Shift+middle-button drag sets
 // its width, Ctrl+wheel its text size.
-#include "TForm1.h"
+#include "NoteWindow.h"
 
-#include "Forms.h"
-#include "TForm2.h"
+#include "core/NoteModel.h"
 #include "noteedit/NoteEdit.h"
 #include "platform/PlatformChoice.h"
-#include "ui/widgets/TrackBar.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
 
-void TForm1::connectMouseGestures()
+void NoteWindow::connectMouseGestures()
 {
-    connect(Edit1, &NoteEdit::mouseDown, this, [this](QMouseEvent *e) {
+    connect(noteEdit, &NoteEdit::mouseDown, this, [this](QMouseEvent *e) {
         m_lastPressGlobal = e->globalPosition();
-        Edit1MouseDown(e->buttons(), e->modifiers(), float(e->position().x()));
+        startGesture(e->buttons(), e->modifiers(), float(e->position().x()));
     });
-    connect(Edit1, &NoteEdit::mouseMove, this, [this](QMouseEvent *e) {
+    connect(noteEdit, &NoteEdit::mouseMove, this, [this](QMouseEvent *e) {
         if (m_windowDragGrab) {
             // While the window is dragged, the pointer's moves drag it and reach no handler.
             move((e->globalPosition() - *m_windowDragGrab).toPoint());
             return;
         }
-        Edit1MouseMove(float(e->position().x()));
+        dragWidthTo(float(e->position().x()));
     });
-    connect(Edit1, &NoteEdit::mouseUp, this, [this](QMouseEvent *) {
+    connect(noteEdit, &NoteEdit::mouseUp, this, [this](QMouseEvent *) {
         m_windowDragGrab.reset();
-        Edit1MouseUp();
+        endGesture();
     });
-    connect(Edit1, &NoteEdit::mouseWheel, this, [this](QWheelEvent *e) {
+    connect(noteEdit, &NoteEdit::mouseWheel, this, [this](QWheelEvent *e) {
         const QPoint delta = e->angleDelta();
-        Edit1MouseWheel(e->modifiers(), delta.y() != 0 ? delta.y() : delta.x());
+        wheelTextSize(e->modifiers(), delta.y() != 0 ? delta.y() : delta.x());
     });
 }
 
-void TForm1::Edit1MouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, float X)
+void NoteWindow::startGesture(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, float x)
 {
     if (buttons & Qt::LeftButton)
         return;
     if (!(buttons & Qt::MiddleButton))
         return;
-    if (shift & Qt::ShiftModifier) {
-        note.widthDrag = true;
-        note.dragStartWidth = float(Form2->TrackBar1->value());
-        note.dragStartX = X;
+    if (modifiers & Qt::ShiftModifier) {
+        m_widthDrag = WidthDrag{x, float(m_model.width())};
     } else {
-        StartWindowDrag();
+        startWindowDrag();
     }
 }
 
-void TForm1::Edit1MouseMove(float X)
+void NoteWindow::dragWidthTo(float x)
 {
-    if (!note.widthDrag)
+    if (!m_widthDrag)
         return;
-    const float w = float(double(X) - double(note.dragStartX) + double(note.dragStartWidth));
-    Form2->TrackBar1->setValue(double(w));
+    const float w =
+        float(double(x) - double(m_widthDrag->startX) + double(m_widthDrag->startWidth));
+    m_model.setWidth(double(w));
 }
 
-void TForm1::Edit1MouseUp()
+void NoteWindow::endGesture()
 {
-    note.widthDrag = false;
+    m_widthDrag.reset();
 }
 
-void TForm1::Edit1MouseWheel(Qt::KeyboardModifiers shift, int WheelDelta)
+void NoteWindow::wheelTextSize(Qt::KeyboardModifiers modifiers, int delta)
 {
-    if (!(shift & Qt::ControlModifier))
+    if (!(modifiers & Qt::ControlModifier))
         return;
-    note.fontHeight += (WheelDelta > 0) - (WheelDelta < 0);
-    Form2->mojTakaHenko(note.fontHeight);
+    m_model.setTextSize(m_model.textSize() + (delta > 0) - (delta < 0));
 }
 
-void TForm1::StartWindowDrag()
+void NoteWindow::startWindowDrag()
 {
     // Wayland lets no program place its window: the compositor moves it, following the pointer
     // until the button is released.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Forms.h"
 #include "ToolWindow.h"
 
 class QLabel;
@@ -10,19 +9,22 @@ class QShowEvent;
 
 // The about window: the note's picture, the program's name, a notice, and the version line with
 // the help text in a read-only memo, the settings file's path below it.
-class TForm3 : public ToolWindow
+class AboutWindow : public ToolWindow
 {
     Q_OBJECT
 public:
-    TForm3();
-    ~TForm3() override;
+    AboutWindow();
+    ~AboutWindow() override;
 
-    QLabel *ImageViewer1; // the picture
-    QLabel *lblExeVasion; // the program's name and version
-    QLabel *Label2;
-    QPlainTextEdit *Memo1;
+    // Components. Their object names are the ones they have always had (ImageViewer1,
+    // lblExeVasion, Label2, Memo1).
+    QLabel *picture;     // the picture
+    QLabel *programName; // the program's name and version
+    QLabel *notice;
+    QPlainTextEdit *helpMemo;
 
-    void FormCreate();
+    // The settings file's path as the note shows it, for the line below the help text.
+    void setSettingsFile(const QString &shownPath);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -30,8 +32,10 @@ protected:
 private:
     // Below the help text: where this note's settings file lies, as the note uses it.
     void showSettingsFile();
+    void showVersion();
+
+    QString m_settingsFile;
     bool m_settingsFileShown = false;
-    FormSlot<TForm3> m_formSlot{Form3, this};
 };
 
 // The stored help text, line by line, as the memo holds it below the version line.

@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "TForm1.h"
+#include "NoteWindow.h"
 
+#include "AboutWindow.h" // the about window it owns once opened
 #include "BringBack.h"
 #include "ErrorBox.h"
-#include "Forms.h"
 #include "NoteTypeface.h"
-#include "TForm2.h"
-#include "TForm3.h" // the about window it owns once opened
+#include "core/NoteModel.h"
 #include "core/NoteSettings.h"
 #include "core/ScreenFit.h"
 #include "core/SettingsKeeper.h"
+#include "core/TextSize.h"
 #include "noteedit/NoteEdit.h"
 #include "platform/FreeMemory.h"
-#include "platform/KeyState.h"
 #include "platform/SettingsLocation.h"
 #include "ui/widgets/MonochromeEffect.h"
-#include "ui/widgets/TrackBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +28,9 @@ namespace
 const int kDesignTextSize = 15;
 } // namespace
 
-TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+NoteWindow::NoteWindow(NoteModel &model)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_model(model)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -47,60 +47,52 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::W
     } else {
         m_keeper->setFollowFolder(true);
     }
-    connect(m_keeper, &SettingsKeeper::changedOnDisk, this, &TForm1::takeSettings);
-    connect(m_keeper, &SettingsKeeper::saved, this, &TForm1::settingsSaved);
+    connect(m_keeper, &SettingsKeeper::changedOnDisk, this, &NoteWindow::takeSettings);
+    connect(m_keeper, &SettingsKeeper::saved, this, &NoteWindow::settingsSaved);
     setSettingsPath(settingsLocation().path, settingsLocation().shownAs);
 
-    Edit1 = new NoteEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(0, 0, 200, 25);
+    noteEdit = new NoteEdit(this);
+    noteEdit->setObjectName(QStringLiteral("Edit1"));
+    noteEdit->setGeometry(0, 0, 200, 25);
     QFont font(noteTypeface());
     font.setPixelSize(kDesignTextSize);
     font.setStyleStrategy(QFont::PreferAntialias);
-    Edit1->setFont(font);
-    Edit1->setToolTip(tr("閉じるキーはCtrl+Alt+X"));
-    Edit1->setAccessibleName(tr("付箋のメモ"));
+    noteEdit->setFont(font);
+    noteEdit->setToolTip(tr("閉じるキーはCtrl+Alt+X"));
+    noteEdit->setAccessibleName(tr("付箋のメモ"));
 
-    MonochromeEffect1 = new MonochromeEffect(Edit1);
-    MonochromeEffect1->setObjectName(QStringLiteral("MonochromeEffect1"));
-    MonochromeEffect1->setEnabled(false);
-    Edit1->setGraphicsEffect(MonochromeEffect1);
+    greyEffect = new MonochromeEffect(noteEdit);
+    greyEffect->setObjectName(QStringLiteral("MonochromeEffect1"));
+    greyEffect->setEnabled(false);
+    noteEdit->setGraphicsEffect(greyEffect);
 
     createPopupMenu();
     connectMouseGestures();
 
-    tmKiiOnOff = new QTimer(this);
-    tmKiiOnOff->setObjectName(QStringLiteral("tmKiiOnOff"));
-    tmKiiOnOff->setInterval(100);
-    connect(tmKiiOnOff, &QTimer::timeout, this, &TForm1::tmKiiOnOffTimer);
-    m_keyState = createKeyState();
-    tmKiiOnOff->start();
+    connect(noteEdit, &NoteEdit::textChanged, this, &NoteWindow::noteMayHaveChanged);
 
-    connect(Edit1, &NoteEdit::textChanged, this, &TForm1::noteMayHaveChanged);
+    blinkTimer = new QTimer(this);
+    blinkTimer->setObjectName(QStringLiteral("Timer2"));
+    blinkTimer->setInterval(1000);
+    connect(blinkTimer, &QTimer::timeout, this, &NoteWindow::switchGrey);
 
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(1000);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(&m_model, &NoteModel::widthChanged, this, &NoteWindow::showWidth);
+    connect(&m_model, &NoteModel::textSizeChanged, this, &NoteWindow::showTextSize);
+    connect(&m_model, &NoteModel::backgroundColorChanged, this, &NoteWindow::showBackgroundColor);
+    connect(&m_model, &NoteModel::textColorChanged, this, &NoteWindow::showTextColor);
+    connect(&m_model, &NoteModel::blinkingChanged, this, &NoteWindow::showBlinking);
+    connect(&m_model, &NoteModel::keyWatchingChanged, this, &NoteWindow::showKeyWatching);
+    connect(&m_model, &NoteModel::hotKeyDigitChanged, this, &NoteWindow::showHotKeyDigit);
+    connect(&m_model, &NoteModel::toggleRequested, this, &NoteWindow::toggleNote);
+    connect(&m_model, &NoteModel::closeRequested, this, [this] { close(); });
 
     watchScreens();
-    FormCreate();
-}
-
-TForm1::~TForm1() = default;
-
-void TForm1::FormCreate()
-{
-    note.toggleNum = QStringLiteral("1");
-    note.keyStrs = {note.toggleNum, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                    QStringLiteral("X")};
-    for (std::size_t i = 0; i < note.keyStrs.size(); ++i)
-        note.keyCodes[i] = note.keyStrs[i].at(0).unicode();
     resize(200, 25);
-    note.firstShow = true;
 }
 
-void TForm1::showEvent(QShowEvent *event)
+NoteWindow::~NoteWindow() = default;
+
+void NoteWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The window exists now; see eventFilter. Installing it again changes nothing.
@@ -108,28 +100,24 @@ void TForm1::showEvent(QShowEvent *event)
         window->installEventFilter(this);
     // The first-show sequence runs once the window has become visible, from the event loop.
     if (!event->spontaneous())
-        QTimer::singleShot(0, this, &TForm1::FormShow);
+        QTimer::singleShot(0, this, &NoteWindow::runFirstShow);
 }
 
-void TForm1::FormShow()
+void NoteWindow::runFirstShow()
 {
     // Showing the note again, even from inside the information box, repeats nothing.
-    if (!note.firstShow || m_firstShowRunning)
+    if (!m_firstShowPending || m_firstShowRunning)
         return;
     m_firstShowRunning = true;
-    if (!tmKiiOnOff->isActive())
-        tmKiiOnOff->start();
-    Form2->mojTakaHenko(note.fontHeight);
-    note.widthDrag = false;
-    iniYomu();
-    pmNumSetting();
-    hintHenkoHyoj(note.toggleNum);
-    myMesejBoxOk(tr("Pinlet フォームに色を適用します"));
-    applyColorF();
-    applyColorM();
-    Form2->TrackBar1->setValue(double(width()));
-    Form2->mojTakaHenko(note.fontHeight);
-    note.firstShow = false;
+    // The model has no text size yet: the note takes the smallest until it shows the one read.
+    m_model.setTextSize(m_model.textSize());
+    m_widthDrag.reset();
+    readSettingsFile();
+    fillDigitMenu();
+    showHotKeyDigit();
+    showStartNotice(tr("Pinlet フォームに色を適用します"));
+    m_model.showLook();
+    m_firstShowPending = false;
     m_firstShowRunning = false;
     m_keeper->begin();
     emit firstShowDone();
@@ -137,21 +125,21 @@ void TForm1::FormShow()
     QTimer::singleShot(0, this, [] { returnFreeMemoryToSystem(); });
 }
 
-void TForm1::myMesejBoxOk(const QString &moj)
+void NoteWindow::showStartNotice(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Pinlet"), moj, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Pinlet"), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("InformationBox"));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec(); // however it is closed, the first show goes on
 }
 
-void TForm1::FormCloseQuery()
+void NoteWindow::saveForClose()
 {
-    iniKaku(); // throws when the file cannot be written
+    writeSettingsFile(); // throws when the file cannot be written
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void NoteWindow::closeEvent(QCloseEvent *event)
 {
     // A close asked for while this one waits in its error box waits too (see eventFilter).
     if (m_closeInProgress) {
@@ -163,7 +151,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     bool saved = false;
     runHandler([&] {
         try {
-            FormCloseQuery();
+            saveForClose();
         } catch (const PinletError &error) {
             emit closeFailed(error.message());
             throw;
@@ -184,7 +172,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     emit noteClosed();
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool NoteWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // Qt takes a second close of a window whose close is still running (the window manager's,
     // then SIGTERM or Ctrl+Alt+X while the error box is open) as done and takes the window down
@@ -197,13 +185,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::moveEvent(QMoveEvent *event)
+void NoteWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     // The user cannot move a note that no display shows: such a move is the program's (the note
     // brought into view) or the window manager's (its display gone), and the place stays the
     // user's. The first show places the note itself.
-    if (!note.firstShow && event->oldPos() != event->pos() &&
+    if (!m_firstShowPending && event->oldPos() != event->pos() &&
         !isSeen(QRect(event->oldPos(), size()), displayWorkAreas())) {
         if (m_keptPlace && m_keptPlace->shownAt == event->oldPos())
             m_keptPlace->shownAt = event->pos();
@@ -216,7 +204,7 @@ void TForm1::moveEvent(QMoveEvent *event)
 // Pulls the note back onto the desktop where no display holds it: at the first show, from the
 // place read from the file, and whenever a display goes or a work area shrinks, so that the
 // note stands where the next start would put it.
-void TForm1::ensureOnScreen()
+void NoteWindow::ensureOnScreen()
 {
     const QList<QRect> areas = displayWorkAreas();
     const QRect noteRect(x(), y(), width(), height());
@@ -237,57 +225,79 @@ void TForm1::ensureOnScreen()
     m_keptPlace = kept; // whatever the move itself seemed to say
 }
 
-void TForm1::watchScreens()
+void NoteWindow::watchScreens()
 {
     const auto watchScreen = [this](QScreen *screen) {
-        connect(screen, &QScreen::availableGeometryChanged, this, &TForm1::screensChanged);
+        connect(screen, &QScreen::availableGeometryChanged, this, &NoteWindow::screensChanged);
     };
     for (QScreen *screen : QGuiApplication::screens())
         watchScreen(screen);
     connect(qApp, &QGuiApplication::screenAdded, this, watchScreen);
-    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::screensChanged);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &NoteWindow::screensChanged);
 }
 
-void TForm1::screensChanged()
+void NoteWindow::screensChanged()
 {
     // Once the signals of one change have all come and the list of displays is up to date. Until
     // the first show has ended it places the note itself.
     QTimer::singleShot(0, this, [this] {
-        if (!note.firstShow)
+        if (!m_firstShowPending)
             ensureOnScreen();
     });
 }
 
-void TForm1::resizeEvent(QResizeEvent *event)
+void NoteWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     noteMayHaveChanged();
 }
 
-void TForm1::applyColorF()
+void NoteWindow::showWidth(int width)
 {
-    Edit1->setBackgroundColor(quint32(note.colorF));
+    resize(width, height());
+    noteEdit->resize(this->width(), noteEdit->height());
+}
+
+void NoteWindow::showTextSize(int size)
+{
+    QFont font = noteEdit->font();
+    font.setPixelSize(size);
+    noteEdit->setFont(font);
+    noteEdit->resize(noteEdit->width(), TextSize::noteHeight(size));
+    resize(width(), noteEdit->height());
     noteMayHaveChanged();
 }
 
-void TForm1::applyColorM()
+void NoteWindow::showBackgroundColor(qint32 color)
 {
-    Edit1->setTextColor(quint32(note.colorM));
+    noteEdit->setBackgroundColor(quint32(color));
     noteMayHaveChanged();
 }
 
-std::optional<quint32> TForm1::readBackColor() const
+void NoteWindow::showTextColor(qint32 color)
 {
-    return Edit1->backgroundColor();
+    noteEdit->setTextColor(quint32(color));
+    noteMayHaveChanged();
+}
+
+std::optional<quint32> NoteWindow::readBackColor() const
+{
+    return noteEdit->backgroundColor();
 }
 
 // While blinking is on, the note turns grey and back every second.
-void TForm1::Timer2Timer()
+void NoteWindow::showBlinking(bool on)
 {
-    MonochromeEffect1->setEnabled(!MonochromeEffect1->isEnabled());
+    if (on) {
+        if (!blinkTimer->isActive())
+            blinkTimer->start();
+    } else {
+        blinkTimer->stop();
+        greyEffect->setEnabled(false);
+    }
 }
 
-void TForm1::showToolWindow(QWidget *window)
+void NoteWindow::switchGrey()
 {
-    bringBack(window);
+    greyEffect->setEnabled(!greyEffect->isEnabled());
 }

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The note's side of its settings file: what it shows from the file and what it hands the keeper
 // (core/SettingsKeeper.h), which reads, merges, writes and watches the file.
-#include "TForm1.h"
+#include "NoteWindow.h"
 
 #include "ErrorBox.h"
-#include "Forms.h"
-#include "TForm2.h"
 #include "core/IniFile.h"
+#include "core/NoteModel.h"
 #include "core/NoteSettings.h"
 #include "core/PinletError.h"
 #include "core/SettingsKeeper.h"
 #include "core/SettingsStore.h"
 #include "noteedit/NoteEdit.h"
 #include "platform/PlatformChoice.h"
-#include "ui/widgets/TrackBar.h"
 
 #include <QCoreApplication>
 
@@ -29,23 +27,23 @@ QString saveErrorText(const IniFile::Saved &saved)
         break;
     case SaveError::TooLarge:
         return QCoreApplication::translate(
-                   "TForm1", "メモが長すぎます（%1 を超えるファイルは読み込めません）")
+                   "NoteWindow", "メモが長すぎます（%1 を超えるファイルは読み込めません）")
             .arg(IniFile::maxSizeText());
     case SaveError::NotARegularFile:
-        return QCoreApplication::translate("TForm1", "通常のファイルではありません");
+        return QCoreApplication::translate("NoteWindow", "通常のファイルではありません");
     case SaveError::CannotCreate:
-        return QCoreApplication::translate("TForm1", "ファイルを作れません（%1）")
+        return QCoreApplication::translate("NoteWindow", "ファイルを作れません（%1）")
             .arg(saved.errorString);
     case SaveError::WriteFailed:
         return QCoreApplication::translate(
-                   "TForm1", "書き込みに失敗しました。元のファイルはそのままです（%1）")
+                   "NoteWindow", "書き込みに失敗しました。元のファイルはそのままです（%1）")
             .arg(saved.errorString);
     case SaveError::CommitFailed:
         return QCoreApplication::translate(
-                   "TForm1", "置き換えに失敗しました。元のファイルはそのままです（%1）")
+                   "NoteWindow", "置き換えに失敗しました。元のファイルはそのままです（%1）")
             .arg(saved.errorString);
     case SaveError::NotPutBack:
-        return QCoreApplication::translate("TForm1",
+        return QCoreApplication::translate("NoteWindow",
                                            "書き込みに失敗し、元の内容を戻せませんでした（%1）")
             .arg(saved.errorString);
     }
@@ -58,15 +56,16 @@ QString storeErrorText(const SettingsStored &stored)
     case SettingsStored::Error::None:
         break;
     case SettingsStored::Error::Unreadable:
-        return QCoreApplication::translate("TForm1", "読み込めないファイルには上書きしません（%1）")
+        return QCoreApplication::translate("NoteWindow",
+                                           "読み込めないファイルには上書きしません（%1）")
             .arg(stored.errorString);
     case SettingsStored::Error::Folder:
-        return QCoreApplication::translate("TForm1", "フォルダ %1 を作れません")
+        return QCoreApplication::translate("NoteWindow", "フォルダ %1 を作れません")
             .arg(stored.errorString);
     case SettingsStored::Error::FolderGone:
-        return QCoreApplication::translate("TForm1", "フォルダが削除されました");
+        return QCoreApplication::translate("NoteWindow", "フォルダが削除されました");
     case SettingsStored::Error::ConflictCopy:
-        return QCoreApplication::translate("TForm1", "もう一方のメモの控えを作れません（%1）")
+        return QCoreApplication::translate("NoteWindow", "もう一方のメモの控えを作れません（%1）")
             .arg(stored.errorString);
     case SettingsStored::Error::Save:
         return saveErrorText(stored.saved);
@@ -76,22 +75,22 @@ QString storeErrorText(const SettingsStored &stored)
 
 } // namespace
 
-void TForm1::setSettingsPath(const QString &path, const QString &shownAs)
+void NoteWindow::setSettingsPath(const QString &path, const QString &shownAs)
 {
     m_keeper->setPath(path, shownAs);
 }
 
-QString TForm1::settingsPath() const
+QString NoteWindow::settingsPath() const
 {
     return m_keeper->path();
 }
 
-QString TForm1::shownSettingsPath() const
+QString NoteWindow::shownSettingsPath() const
 {
     return m_keeper->shownPath();
 }
 
-void TForm1::iniYomu()
+void NoteWindow::readSettingsFile()
 {
     const SettingsKeeper::Opened opened = m_keeper->open();
     const NoteSettings &stored = opened.settings;
@@ -99,20 +98,19 @@ void TForm1::iniYomu()
     move(x(), stored.top);
     move(stored.left, y());
     // A width outside the slider's range would leave the note unmapped (0 or less) or place it
-    // wrongly (32768 or more); the slider's own rule brings it into range.
-    resize(int(Form2->TrackBar1->range().normalise(stored.width)), height());
-    Edit1->resize(width(), Edit1->height());
-    Edit1->setNoteText(stored.text);
-    note.colorF = stored.colorF;
-    note.colorM = stored.colorM;
-    note.fontHeight = stored.height;
+    // wrongly (32768 or more); the model's rule brings it into range. The note takes it even where
+    // the model held that width already.
+    m_model.setWidth(stored.width);
+    showWidth(m_model.width());
+    noteEdit->setNoteText(stored.text);
+    m_model.holdLook(stored.colorF, stored.colorM, stored.height);
     ensureOnScreen();
     // The note goes on with the defaults; the file keeps what it holds (see SettingsStore.h).
     if (!opened.read)
         showErrorBox(tr("%1 を読み込めません").arg(shownSettingsPath()));
 }
 
-void TForm1::takeSettings(const NoteSettings &settings, SettingsKeys keys)
+void NoteWindow::takeSettings(const NoteSettings &settings, SettingsKeys keys)
 {
     if (keys & (SettingsKey::Top | SettingsKey::Left)) {
         const QPoint place(keys.testFlag(SettingsKey::Left) ? settings.left
@@ -123,24 +121,20 @@ void TForm1::takeSettings(const NoteSettings &settings, SettingsKeys keys)
         move(place);
     }
     if (keys.testFlag(SettingsKey::Width))
-        Form2->TrackBar1->setValue(Form2->TrackBar1->range().normalise(settings.width));
+        m_model.setWidth(settings.width);
     if (keys.testFlag(SettingsKey::Text))
-        Edit1->setNoteText(settings.text);
-    if (keys.testFlag(SettingsKey::ColorF)) {
-        note.colorF = settings.colorF;
-        applyColorF();
-    }
-    if (keys.testFlag(SettingsKey::ColorM)) {
-        note.colorM = settings.colorM;
-        applyColorM();
-    }
+        noteEdit->setNoteText(settings.text);
+    if (keys.testFlag(SettingsKey::ColorF))
+        m_model.setBackgroundColor(settings.colorF);
+    if (keys.testFlag(SettingsKey::ColorM))
+        m_model.setTextColor(settings.colorM);
     if (keys.testFlag(SettingsKey::Height))
-        Form2->mojTakaHenko(settings.height); // clamps it, as the first show does
+        m_model.setTextSize(settings.height); // clamps it, as the first show does
     if (keys & (SettingsKey::Top | SettingsKey::Left | SettingsKey::Width))
         ensureOnScreen();
 }
 
-NoteSettings TForm1::currentSettings() const
+NoteSettings NoteWindow::currentSettings() const
 {
     NoteSettings current;
     current.top = y();
@@ -156,15 +150,15 @@ NoteSettings TForm1::currentSettings() const
         current.left = m_keptPlace->users.x();
         current.top = m_keptPlace->users.y();
     }
-    current.text = Edit1->text();
+    current.text = noteEdit->text();
     current.width = width();
-    current.colorF = note.colorF;
-    current.colorM = note.colorM;
-    current.height = note.fontHeight;
+    current.colorF = m_model.backgroundColor();
+    current.colorM = m_model.textColor();
+    current.height = m_model.textSize();
     return current;
 }
 
-void TForm1::iniKaku()
+void NoteWindow::writeSettingsFile()
 {
     const SettingsStored stored = m_keeper->saveNow();
     if (!stored) {
@@ -173,18 +167,18 @@ void TForm1::iniKaku()
     }
 }
 
-void TForm1::noteMayHaveChanged()
+void NoteWindow::noteMayHaveChanged()
 {
     m_keeper->noteMayHaveChanged();
 }
 
-void TForm1::saveIfChanged()
+void NoteWindow::saveIfChanged()
 {
     // A failing save says nothing here: the close still reports it and keeps the note open.
     m_keeper->saveChangesNow();
 }
 
-void TForm1::saveBeforeTheEnd()
+void NoteWindow::saveBeforeTheEnd()
 {
     m_keeper->saveChangesNow(SettingsKeeper::Take::Nothing);
 }

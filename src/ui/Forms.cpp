@@ -1,7 +1,0 @@
-// SPDX-License-Identifier: MIT
-#include "Forms.h"
-
-TForm1 *Form1 = nullptr;
-TForm2 *Form2 = nullptr;
-TForm3 *Form3 = nullptr;
-NoteState note;
