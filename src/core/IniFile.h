@@ -94,6 +94,14 @@ struct ReplaceHooks {
     std::function<void()> beforeReplace = {}; // after the last look: a write of another program
     std::function<void()> afterExchange = {}; // after the rename: a write on top of the new file
 };
+// A file another program writes in place (truncating it, then writing) is empty or short for a
+// moment, and its write goes on into that same file after the rename has handed it back: one
+// handed back empty or shorter than `shorterThan` bytes is read again after `holdMs`, until it
+// holds still (a few times at most). No hold by default.
+struct Settling {
+    qint64 shorterThan = 0;
+    int holdMs = 0;
+};
 // expectedStamp, when given, is the stamp (see stamp()) of the file as the caller read it; it is
 // looked at last, right before the rename. putBackUnless, when given, is what the caller expects
 // the rename to hand back: anything else is swapped back in place rather than dropped unmerged,
@@ -102,7 +110,7 @@ struct ReplaceHooks {
 // putBackUnless.
 Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks = {},
                  const std::optional<QString> &expectedStamp = std::nullopt,
-                 const QByteArray *putBackUnless = nullptr);
+                 const QByteArray *putBackUnless = nullptr, const Settling &settling = {});
 
 // The save of a folder that takes no new file: over the file itself, the old content put back
 // when the new one cannot be written whole.
@@ -113,5 +121,8 @@ QString linkTarget(const QString &path);
 
 // What tells one version of the file from another without reading it (empty when it is missing).
 QString stamp(const QString &path);
+
+// How often a file caught short is read again before it is taken as it stands.
+inline constexpr int kSettlingHolds = 5;
 
 } // namespace IniFile
