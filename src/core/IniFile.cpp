@@ -352,6 +352,8 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
                            result.previous->size() < qMax<qint64>(settling.shorterThan, 1);
              ++hold) {
             QThread::msleep(ulong(settling.holdMs));
+            if (hooks.whileHeld)
+                hooks.whileHeld();
             if (stamp(written) == seen)
                 break; // it held still: that is what the other program wrote
             seen = stamp(written);

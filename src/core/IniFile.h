@@ -93,6 +93,8 @@ struct ReplaceHooks {
     DeviceFilter filter = {};                 // a device that fails, in front of the new file
     std::function<void()> beforeReplace = {}; // after the last look: a write of another program
     std::function<void()> afterExchange = {}; // after the rename: a write on top of the new file
+    std::function<void()> whileHeld =
+        {}; // while a file caught short is held: the rest of its write
 };
 // A file another program writes in place (truncating it, then writing) is empty or short for a
 // moment, and its write goes on into that same file after the rename has handed it back: one

@@ -141,7 +141,7 @@ void takeChanges(IniDocument &into, const IniDocument &base, const IniDocument &
 // file that holds still through a hold is taken as it stands. `stamp` is the stamp taken before
 // the read that counts.
 IniFile::Loaded readSettled(const QString &path, const QString &target, const SettingsHold &hold,
-                            QString *stamp)
+                            const SettingsStoreHooks &hooks, QString *stamp)
 {
     *stamp = IniFile::stamp(target);
     IniFile::Loaded loaded = IniFile::read(path);
@@ -150,6 +150,8 @@ IniFile::Loaded readSettled(const QString &path, const QString &target, const Se
                        loaded.document->originalBytes().size() < qMax<qint64>(hold.sizeSeen, 1);
          ++held) {
         QThread::msleep(ulong(hold.holdMs));
+        if (hooks.whileHeld)
+            hooks.whileHeld();
         if (IniFile::stamp(target) == *stamp)
             break;
         *stamp = IniFile::stamp(target);
@@ -207,7 +209,7 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
     // Taken before the read: a change between the two makes the save look again, never less.
     QString readStamp;
     // Everything else in the file is kept as it stands; the file is replaced whole or not at all.
-    IniFile::Loaded loaded = readSettled(path, target, hold, &readStamp);
+    IniFile::Loaded loaded = readSettled(path, target, hold, hooks, &readStamp);
     if (!loaded.document) {
         // Nothing the user changed, nor carried: nothing to write, wherever the file lies.
         if (mine == base.note && carried.isEmpty()) {
@@ -298,7 +300,7 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         if (replaced.changedMeanwhile) {
             ++rereads;
             IniFile::Loaded again =
-                readSettled(path, target, {expected.size(), hold.holdMs}, &readStamp);
+                readSettled(path, target, {expected.size(), hold.holdMs}, hooks, &readStamp);
             if (!again.document) {
                 stored.error = SettingsStored::Error::Unreadable;
                 stored.errorString = again.errorString;
