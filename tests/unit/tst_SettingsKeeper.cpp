@@ -485,6 +485,10 @@ private slots:
         QTest::qWait(1500);
         const quint64 attempts = m_keeper->attempts();
         QVERIFY2(attempts <= 16, qPrintable(QString::number(attempts)));
+        // The file comes back as it stood, written blindly over whatever is there: a save of the
+        // note's in between (into the empty place) would be undone by it, which is that writer's
+        // doing. The running save ends first, and no other starts before the file is back.
+        m_keeper->finishBackgroundSave();
         QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("Pinlet.ini")));
         replaceOnDisk(path(), standing);
         QTRY_VERIFY_WITH_TIMEOUT(!m_keeper->hasUnsavedChanges(), 10000);
