@@ -348,9 +348,16 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
         };
         QString seen = stamp(written); // taken before the read: a write after it shows
         readPrevious();
-        for (int hold = 0; hold < kSettlingHolds && settling.holdMs > 0 && result.previous &&
-                           result.previous->size() < qMax<qint64>(settling.shorterThan, 1);
-             ++hold) {
+        const auto isShort = [&result, &settling] {
+            return settling.holdMs > 0 && result.previous &&
+                   result.previous->size() < qMax<qint64>(settling.shorterThan, 1);
+        };
+        for (int hold = 0; isShort(); ++hold) {
+            if (hold == kSettlingHolds) {
+                // Still being written: put back where its writer's next write lands in sight.
+                result.putBack = putBack(target, written, newFile);
+                break;
+            }
             QThread::msleep(ulong(settling.holdMs));
             if (hooks.whileHeld)
                 hooks.whileHeld();
@@ -359,7 +366,8 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
             seen = stamp(written);
             readPrevious();
         }
-        if (putBackUnless && result.previous && *result.previous != *putBackUnless)
+        if (!result.putBack && putBackUnless && result.previous &&
+            *result.previous != *putBackUnless)
             result.putBack = putBack(target, written, newFile);
         break;
     }

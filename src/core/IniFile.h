@@ -84,8 +84,8 @@ struct Replaced {
     // The file's stamp was no longer `expectedStamp` once the new file was written: nothing was
     // replaced (saved says no error), and the caller reads and merges again.
     bool changedMeanwhile = false;
-    // What the rename handed back was not `putBackUnless`, and was put back in its place: the new
-    // file stands nowhere.
+    // What the rename handed back was not `putBackUnless`, or was still being written (see
+    // Settling), and was put back in its place: the new file stands nowhere.
     bool putBack = false;
 };
 // What tests put between a save and the disk.
@@ -99,7 +99,8 @@ struct ReplaceHooks {
 // A file another program writes in place (truncating it, then writing) is empty or short for a
 // moment, and its write goes on into that same file after the rename has handed it back: one
 // handed back empty or shorter than `shorterThan` bytes is read again after `holdMs`, until it
-// holds still (a few times at most). No hold by default.
+// holds still (a few times at most); one still short and changing after that is put back in its
+// place (putBack), so that the rest of its write lands where it is seen. No hold by default.
 struct Settling {
     qint64 shorterThan = 0;
     int holdMs = 0;

@@ -138,17 +138,23 @@ void takeChanges(IniDocument &into, const IniDocument &base, const IniDocument &
 // a moment ago (`sizeSeen`), as a file another program writes in place is between its truncation
 // and its write. Taken for no file, or for one without the other's keys, it would be replaced by
 // the note's seven keys, and the other's write would land in the file the rename took away. A
-// file that holds still through a hold is taken as it stands. `stamp` is the stamp taken before
-// the read that counts.
+// file that holds still through a hold is taken as it stands; one still short and changing after
+// the last hold sets `caughtShort`. `stamp` is the stamp taken before the read that counts.
 IniFile::Loaded readSettled(const QString &path, const QString &target, const SettingsHold &hold,
-                            const SettingsStoreHooks &hooks, QString *stamp)
+                            const SettingsStoreHooks &hooks, QString *stamp, bool *caughtShort)
 {
+    const auto isShort = [&target, &hold](const IniFile::Loaded &loaded) {
+        return hold.holdMs > 0 && loaded.document && QFileInfo::exists(target) &&
+               loaded.document->originalBytes().size() < qMax<qint64>(hold.sizeSeen, 1);
+    };
     *stamp = IniFile::stamp(target);
     IniFile::Loaded loaded = IniFile::read(path);
-    for (int held = 0; held < IniFile::kSettlingHolds && hold.holdMs > 0 && loaded.document &&
-                       QFileInfo::exists(target) &&
-                       loaded.document->originalBytes().size() < qMax<qint64>(hold.sizeSeen, 1);
-         ++held) {
+    *caughtShort = false;
+    for (int held = 0; isShort(loaded); ++held) {
+        if (held == IniFile::kSettlingHolds) {
+            *caughtShort = true;
+            break;
+        }
         QThread::msleep(ulong(hold.holdMs));
         if (hooks.whileHeld)
             hooks.whileHeld();
@@ -209,13 +215,17 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
     // Taken before the read: a change between the two makes the save look again, never less.
     QString readStamp;
     // Everything else in the file is kept as it stands; the file is replaced whole or not at all.
-    IniFile::Loaded loaded = readSettled(path, target, hold, hooks, &readStamp);
-    if (!loaded.document) {
+    bool caughtShort = false;
+    IniFile::Loaded loaded = readSettled(path, target, hold, hooks, &readStamp, &caughtShort);
+    if (!loaded.document || caughtShort) {
         // Nothing the user changed, nor carried: nothing to write, wherever the file lies.
         if (mine == base.note && carried.isEmpty()) {
             stored.fileHeld = base.file;
             return stored;
         }
+        // Still being written in place: the next try reads it whole.
+        if (caughtShort)
+            return keptChanging(std::move(stored));
         // A file that cannot be read is never written over: what it holds would be lost.
         stored.error = SettingsStored::Error::Unreadable;
         stored.errorString = loaded.errorString;
@@ -299,8 +309,10 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
             last ? &expected : nullptr, {expected.size(), hold.holdMs});
         if (replaced.changedMeanwhile) {
             ++rereads;
-            IniFile::Loaded again =
-                readSettled(path, target, {expected.size(), hold.holdMs}, hooks, &readStamp);
+            IniFile::Loaded again = readSettled(path, target, {expected.size(), hold.holdMs}, hooks,
+                                                &readStamp, &caughtShort);
+            if (caughtShort)
+                return keptChanging(std::move(stored));
             if (!again.document) {
                 stored.error = SettingsStored::Error::Unreadable;
                 stored.errorString = again.errorString;
