@@ -77,7 +77,7 @@ race() {
     local writer_pid=$!
     E2E_PIDS="${E2E_PIDS:-} $writer_pid"
 
-    local typed= end i=0 came_back=0 seen
+    local typed='' end i=0 came_back=0 seen
     e2e_deadline end "$seconds"
     while e2e_before "$end"; do
         i=$((i + 1))
