@@ -385,6 +385,30 @@ private slots:
         QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("kk"));
     }
 
+    // An idle note finds a copy of its older file put back with a change of another program's:
+    // it takes that change alone, stays where it is with its memo, and writes them again.
+    void anIdleNoteFindingItsOlderFileWritesItsOwnAgain()
+    {
+        start("[form]\ntop=100\nleft=100\n[edit]\ntext=\n");
+        m_note.left = 140;
+        m_note.text = QStringLiteral("k");
+        QVERIFY(m_keeper->saveNow());
+        IniDocument older = IniDocument::fromBytes(readAll(path()));
+        older.setValue(QStringLiteral("edit"), QStringLiteral("colorM"), QStringLiteral("7"));
+        m_note.left = 170;
+        m_note.text = QStringLiteral("kk");
+        QVERIFY(m_keeper->saveNow());
+        replaceOnDisk(path(), older.toBytes());
+        QTRY_COMPARE_WITH_TIMEOUT(m_note.colorM, 7, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(path(), "form", "left"), std::optional<QString>("170"),
+                                  10000);
+        QCOMPARE(m_note.left, 170);
+        QCOMPARE(m_note.text, QStringLiteral("kk"));
+        QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("kk"));
+        QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>("7"));
+        QCOMPARE(conflictCopies(), QStringList());
+    }
+
     // A save gives up (the other program writes on top of each file it finds) and leaves its
     // place, 140,190, in the file. The user then moves the note to 170,170: top is back to what
     // the last save that ended well wrote, yet the file's 190 is the note's own and is written
