@@ -122,9 +122,9 @@ race() {
     if [ "$E2E_FAILED" -gt 0 ]; then
         sort "$dir/stderr.log" | uniq -c | sort -rn | head -20 >&2
         for ((n = 1; n <= ${last:-0}; n++)); do
-            grep -qx "v$n=$n" "$file" || printf 'v%d ' "$n"
-        done >&2
-        echo >&2
+            grep -qx "v$n=$n" "$file" || printf 'v%d\n' "$n"
+        done | head -20 | tr '\n' ' ' >&2
+        echo "(the first missing keys of the writer, at most 20)" >&2
     fi
 }
 
