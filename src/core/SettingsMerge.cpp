@@ -4,6 +4,7 @@
 #include <QHashFunctions>
 
 #include <bit>
+#include <cstddef>
 
 using NoteSettingsFile::differences;
 
@@ -37,9 +38,9 @@ quint64 valueOf(SettingsKey key, const NoteSettings &settings)
     return quint64(qHash(settings.text, 0)) ^ (quint64(settings.text.size()) << 32);
 }
 
-int indexOf(SettingsKey key)
+std::size_t indexOf(SettingsKey key)
 {
-    return std::countr_zero(unsigned(key));
+    return std::size_t(std::countr_zero(unsigned(key)));
 }
 
 } // namespace
