@@ -466,8 +466,8 @@ private slots:
             inPlace.close();
         };
         SettingsStoreHooks hooks{.whileHeld = rest};
+        int renames = 0;
         if (handedBack) {
-            int renames = 0;
             hooks.beforeReplace = [&renames, truncate] {
                 if (renames++ == 0)
                     truncate();
