@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <new>
 
@@ -233,7 +234,8 @@ bool putBack(const QString &target, const QString &handedBack, const QString &ne
 } // namespace
 
 Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks,
-                 const std::optional<QString> &expectedStamp, const QByteArray *putBackUnless)
+                 const std::optional<QString> &expectedStamp, const QByteArray *putBackUnless,
+                 const Settling &settling)
 {
     Replaced result;
     // A start would refuse to read it: the file stays as it is and the note keeps its memo.
@@ -317,15 +319,40 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
         if (hooks.afterExchange)
             hooks.afterExchange();
         // `written` holds the old file now; it is removed on the way out, once read.
-        QFile previous(written);
-        if (previous.open(QIODevice::ReadOnly) && previous.size() <= kMaxBytes) {
-            result.previous = previous.readAll();
-            result.previousKnown = previous.error() == QFileDevice::NoError;
-            if (!result.previousKnown)
-                result.previous.reset();
+        const auto readPrevious = [&result, &written] {
+            result.previous.reset();
+            result.previousKnown = false;
+            QFile previous(written);
+            if (previous.open(QIODevice::ReadOnly) && previous.size() <= kMaxBytes) {
+                result.previous = previous.readAll();
+                result.previousKnown = previous.error() == QFileDevice::NoError;
+                if (!result.previousKnown)
+                    result.previous.reset();
+            }
+            // Closed on return: Windows renames no open file.
+        };
+        QString seen = stamp(written); // taken before the read: a write after it shows
+        readPrevious();
+        const auto isShort = [&result, &settling] {
+            return settling.holdMs > 0 && result.previous &&
+                   result.previous->size() < qMax<qint64>(settling.shorterThan, 1);
+        };
+        for (int hold = 0; isShort(); ++hold) {
+            if (hold == kSettlingHolds) {
+                // Still being written: put back where its writer's next write lands in sight.
+                result.putBack = putBack(target, written, newFile);
+                break;
+            }
+            QThread::msleep(ulong(settling.holdMs));
+            if (hooks.whileHeld)
+                hooks.whileHeld();
+            if (stamp(written) == seen)
+                break; // it held still: that is what the other program wrote
+            seen = stamp(written);
+            readPrevious();
         }
-        previous.close(); // Windows renames no open file
-        if (putBackUnless && result.previous && *result.previous != *putBackUnless)
+        if (!result.putBack && putBackUnless && result.previous &&
+            *result.previous != *putBackUnless)
             result.putBack = putBack(target, written, newFile);
         break;
     }

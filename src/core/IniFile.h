@@ -84,8 +84,8 @@ struct Replaced {
     // The file's stamp was no longer `expectedStamp` once the new file was written: nothing was
     // replaced (saved says no error), and the caller reads and merges again.
     bool changedMeanwhile = false;
-    // What the rename handed back was not `putBackUnless`, and was put back in its place: the new
-    // file stands nowhere.
+    // What the rename handed back was not `putBackUnless`, or was still being written (see
+    // Settling), and was put back in its place: the new file stands nowhere.
     bool putBack = false;
 };
 // What tests put between a save and the disk.
@@ -93,6 +93,17 @@ struct ReplaceHooks {
     DeviceFilter filter = {};                 // a device that fails, in front of the new file
     std::function<void()> beforeReplace = {}; // after the last look: a write of another program
     std::function<void()> afterExchange = {}; // after the rename: a write on top of the new file
+    std::function<void()> whileHeld =
+        {}; // while a file caught short is held: the rest of its write
+};
+// A file another program writes in place (truncating it, then writing) is empty or short for a
+// moment, and its write goes on into that same file after the rename has handed it back: one
+// handed back empty or shorter than `shorterThan` bytes is read again after `holdMs`, until it
+// holds still (a few times at most); one still short and changing after that is put back in its
+// place (putBack), so that the rest of its write lands where it is seen. No hold by default.
+struct Settling {
+    qint64 shorterThan = 0;
+    int holdMs = 0;
 };
 // expectedStamp, when given, is the stamp (see stamp()) of the file as the caller read it; it is
 // looked at last, right before the rename. putBackUnless, when given, is what the caller expects
@@ -102,7 +113,7 @@ struct ReplaceHooks {
 // putBackUnless.
 Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks = {},
                  const std::optional<QString> &expectedStamp = std::nullopt,
-                 const QByteArray *putBackUnless = nullptr);
+                 const QByteArray *putBackUnless = nullptr, const Settling &settling = {});
 
 // The save of a folder that takes no new file: over the file itself, the old content put back
 // when the new one cannot be written whole.
@@ -113,5 +124,8 @@ QString linkTarget(const QString &path);
 
 // What tells one version of the file from another without reading it (empty when it is missing).
 QString stamp(const QString &path);
+
+// How often a file caught short is read again before it is taken as it stands.
+inline constexpr int kSettlingHolds = 5;
 
 } // namespace IniFile

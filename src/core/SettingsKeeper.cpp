@@ -87,7 +87,9 @@ SettingsKeeper::Opened SettingsKeeper::open()
     opened.settings = NoteSettingsFile::read(loaded.document.value_or(IniDocument()));
     if (loaded.document) {
         m_fileSeen = stamp;
+        m_sizeSeen = loaded.document->originalBytes().size();
         m_fileHeld = opened.settings;
+        m_own.restart(opened.settings, NoteSettingsFile::allKeys);
     } else {
         qCWarning(lcSettings) << "cannot read" << m_path << ":" << loaded.errorString;
     }
@@ -151,7 +153,7 @@ SettingsStored SettingsKeeper::store(Take take)
         return gone;
     }
     const SettingsStored stored = storeSettings(file(), base(), mine, m_carried, m_makeFolder,
-                                                QDateTime::currentDateTime(), m_hooks);
+                                                QDateTime::currentDateTime(), m_hooks, hold());
     finishSave(stored, mine, take);
     return stored;
 }
@@ -173,13 +175,13 @@ void SettingsKeeper::saveInBackground()
     auto job = std::make_shared<BackgroundSave>();
     job->mine = mine;
     m_saveThread.reset(QThread::create([job, path = file(), base = base(), carried = m_carried,
-                                        makeFolder = m_makeFolder, hooks = m_hooks] {
+                                        makeFolder = m_makeFolder, hooks = m_hooks, hold = hold()] {
         // The memo is copied here, off the note's thread, and the note's own is let go: the edit
         // then holds its text alone again, and the next key changes it in place instead of
         // copying a memo of many megabytes while the user types.
         job->mine.text = QString(job->mine.text.constData(), job->mine.text.size());
         job->stored = storeSettings(path, base, job->mine, carried, makeFolder,
-                                    QDateTime::currentDateTime(), hooks);
+                                    QDateTime::currentDateTime(), hooks, hold);
     }));
     m_background = job;
     QThread *thread = m_saveThread.get();
@@ -222,6 +224,9 @@ void SettingsKeeper::rest(const QString &reason)
 void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings &mine, Take take)
 {
     m_carried = stored.carried;
+    // What it put on disk is the note's own, even from a save that gave up: the other program
+    // may have built its file on it.
+    m_own.add(mine, stored.putOnDisk);
     if (!stored) {
         // A failing autosave says nothing to the user: the close still reports it and keeps the
         // note open. It rests rather than trying again at once.
@@ -237,11 +242,15 @@ void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings
     if (stored.fileHeld)
         m_fileHeld = stored.fileHeld;
     if (stored.written) {
-        m_fileSeen = IniFile::stamp(IniFile::linkTarget(file()));
+        const QString target = IniFile::linkTarget(file());
+        m_fileSeen = IniFile::stamp(target);
+        m_sizeSeen = QFileInfo(target).size();
         watch(); // the file, and its folder, may have been made just now
     }
     if (take == Take::Nothing) {
         m_base = mine;
+        if (stored.fileHeld)
+            m_own.restart(*stored.fileHeld, stored.merge.taken);
     } else {
         // What the file holds for the keys the note did not change, the note shows too; unless
         // the user changed them while the save ran off the event loop. Then the file's value is
@@ -252,6 +261,11 @@ void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings
         const SettingsKeys untaken = stored.merge.taken & changedMeanwhile;
         if (untaken && m_fileHeld)
             m_fileHeld = NoteSettingsFile::withKeys(*m_fileHeld, mine, untaken);
+        // What it took is another program's: those keys' history starts with it. One the user
+        // changed meanwhile starts with what the note had, so that the file's value still counts
+        // as a change on disk.
+        if (m_fileHeld)
+            m_own.restart(*m_fileHeld, stored.merge.taken);
         if (taken)
             emit changedOnDisk(stored.merge.result, taken);
         m_base = NoteSettingsFile::withKeys(mine, shown(), taken);
@@ -346,10 +360,23 @@ void SettingsKeeper::take(const std::optional<NoteSettings> &disk, const QString
     if (!disk)
         return;
     m_fileSeen = stamp;
+    m_sizeSeen = QFileInfo(IniFile::linkTarget(file())).size();
     if (m_fileHeld == *disk)
         return; // the note's own save, or nothing that the note keeps
+    const SettingsKeys changed =
+        m_fileHeld ? NoteSettingsFile::differences(*disk, *m_fileHeld) : NoteSettingsFile::allKeys;
+    // A value the note itself had there is a copy of its older file that another program put
+    // back, not a change of that program's: the note keeps what it shows and writes it again.
+    const SettingsKeys older = changed & m_own.heldIn(*disk);
+    m_own.restart(*disk, changed & ~older);
     m_fileHeld = *disk;
     qCDebug(lcSettings) << "taking a change on disk";
-    emit changedOnDisk(*disk, NoteSettingsFile::differences(*disk, shown()));
-    m_base = shown();
+    const SettingsKeys taken = NoteSettingsFile::differences(*disk, shown()) & ~older;
+    if (taken)
+        emit changedOnDisk(*disk, taken);
+    // For those older values the note counts as changed since the file was read: its next save
+    // writes them over.
+    m_base = NoteSettingsFile::withKeys(shown(), *disk, older);
+    if (hasUnsavedChanges())
+        noteMayHaveChanged();
 }

@@ -110,7 +110,8 @@ private:
     QString file() const; // the path every file operation takes
     static SettingsStored folderGone();
     SettingsStored store(Take take);
-    SettingsBase base() const { return SettingsBase{m_fileHeld, *m_base}; }
+    SettingsBase base() const { return SettingsBase{m_fileHeld, *m_base, m_own}; }
+    SettingsHold hold() const { return {m_sizeSeen, m_timing.changeGathering}; }
     void finishSave(const SettingsStored &stored, const NoteSettings &mine, Take take);
     void rest(const QString &reason);
     void watch();
@@ -131,7 +132,10 @@ private:
     std::optional<NoteSettings> m_base;
     // What the file held when this run last read or wrote it; nothing while it could not read it.
     std::optional<NoteSettings> m_fileHeld;
-    QString m_fileSeen; // the file's stamp as the keeper last read or wrote it
+    QString m_fileSeen;    // the file's stamp as the keeper last read or wrote it
+    qint64 m_sizeSeen = 0; // and its size then
+    // The values the note itself had in the file: one found there again is no change on disk.
+    OwnValues m_own;
     // Another program's values a save that gave up took from the files it replaced: the next
     // save writes them.
     CarriedValues m_carried;

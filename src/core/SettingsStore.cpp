@@ -84,21 +84,47 @@ bool keepConflictCopy(const QString &copyPath, const QByteArray &bytes, QString 
     return true;
 }
 
+// Tells entries apart by section and key, as the file's reader does: case aside.
+QString entryId(const QString &section, const QString &key)
+{
+    return section.toCaseFolded() + QChar(0) + key.toCaseFolded();
+}
+
+// Which of the note's seven keys a line of the file is, if any.
+std::optional<SettingsKey> noteKeyOf(const IniDocument::Entry &entry)
+{
+    static const QHash<QString, SettingsKey> keys = [] {
+        QHash<QString, SettingsKey> found;
+        for (unsigned bit = 1; SettingsKeys(SettingsKey(bit)) & NoteSettingsFile::allKeys;
+             bit <<= 1) {
+            IniDocument one;
+            NoteSettingsFile::write(one, NoteSettings(), SettingsKey(bit));
+            for (const IniDocument::Entry &line : one.entries())
+                found.insert(entryId(line.section, line.key), SettingsKey(bit));
+        }
+        return found;
+    }();
+    const auto key = keys.constFind(entryId(entry.section, entry.key));
+    return key == keys.cend() ? std::nullopt : std::optional(*key);
+}
+
 // Puts into `into` the keys `theirs` added or gave another value since `base`, and lists them in
 // `taken` when given. A key it removed or a comment it changed is not carried over: an INI file
-// says nothing of whose line it was.
+// says nothing of whose line it was. Nor is a value the note itself had (`own`): the other
+// program built its file from an older copy of the note's, and that value is the note's past.
 void takeChanges(IniDocument &into, const IniDocument &base, const IniDocument &theirs,
-                 CarriedValues *taken = nullptr)
+                 const OwnValues &own, CarriedValues *taken = nullptr)
 {
     QHash<QString, QString> before;
-    const auto id = [](const IniDocument::Entry &entry) {
-        return entry.section.toCaseFolded() + QChar(0) + entry.key.toCaseFolded();
-    };
     for (const IniDocument::Entry &entry : base.entries())
-        before.insert(id(entry), entry.value);
+        before.insert(entryId(entry.section, entry.key), entry.value);
+    const SettingsKeys notes = own.heldIn(NoteSettingsFile::read(theirs));
     for (const IniDocument::Entry &entry : theirs.entries()) {
-        const auto was = before.constFind(id(entry));
+        const auto was = before.constFind(entryId(entry.section, entry.key));
         if (was != before.cend() && *was == entry.value)
+            continue;
+        const std::optional<SettingsKey> noteKey = noteKeyOf(entry);
+        if (noteKey && notes.testFlag(*noteKey))
             continue;
         into.setValue(entry.section, entry.key, entry.value);
         if (taken)
@@ -106,6 +132,38 @@ void takeChanges(IniDocument &into, const IniDocument &base, const IniDocument &
                            was == before.cend() ? std::nullopt : std::optional<QString>(*was),
                            entry.value});
     }
+}
+
+// Reads the file, and again after a hold while it is caught short: empty, or shorter than it was
+// a moment ago (`sizeSeen`), as a file another program writes in place is between its truncation
+// and its write. Taken for no file, or for one without the other's keys, it would be replaced by
+// the note's seven keys, and the other's write would land in the file the rename took away. A
+// file that holds still through a hold is taken as it stands; one still short and changing after
+// the last hold sets `caughtShort`. `stamp` is the stamp taken before the read that counts.
+IniFile::Loaded readSettled(const QString &path, const QString &target, const SettingsHold &hold,
+                            const SettingsStoreHooks &hooks, QString *stamp, bool *caughtShort)
+{
+    const auto isShort = [&target, &hold](const IniFile::Loaded &loaded) {
+        return hold.holdMs > 0 && loaded.document && QFileInfo::exists(target) &&
+               loaded.document->originalBytes().size() < qMax<qint64>(hold.sizeSeen, 1);
+    };
+    *stamp = IniFile::stamp(target);
+    IniFile::Loaded loaded = IniFile::read(path);
+    *caughtShort = false;
+    for (int held = 0; isShort(loaded); ++held) {
+        if (held == IniFile::kSettlingHolds) {
+            *caughtShort = true;
+            break;
+        }
+        QThread::msleep(ulong(hold.holdMs));
+        if (hooks.whileHeld)
+            hooks.whileHeld();
+        if (IniFile::stamp(target) == *stamp)
+            break;
+        *stamp = IniFile::stamp(target);
+        loaded = IniFile::read(path);
+    }
+    return loaded;
 }
 
 // Writes into `document` the values an earlier save carried, each where the document still holds
@@ -146,21 +204,28 @@ SettingsStored keptChanging(SettingsStored stored)
 SettingsStored storeSettings(const QString &path, const SettingsBase &base,
                              const NoteSettings &mine, const CarriedValues &carried,
                              const SettingsFolderMaker &makeFolder, const QDateTime &now,
-                             const SettingsStoreHooks &hooks)
+                             const SettingsStoreHooks &hooks, const SettingsHold &hold)
 {
     SettingsStored stored;
     stored.carried = carried; // until they are written, or the file has moved on
+    // What the note shows now is its own too, whatever a file handed back says of it.
+    OwnValues own = base.own;
+    own.add(mine, NoteSettingsFile::allKeys);
     const QString target = IniFile::linkTarget(path);
     // Taken before the read: a change between the two makes the save look again, never less.
-    QString readStamp = IniFile::stamp(target);
+    QString readStamp;
     // Everything else in the file is kept as it stands; the file is replaced whole or not at all.
-    IniFile::Loaded loaded = IniFile::read(path);
-    if (!loaded.document) {
+    bool caughtShort = false;
+    IniFile::Loaded loaded = readSettled(path, target, hold, hooks, &readStamp, &caughtShort);
+    if (!loaded.document || caughtShort) {
         // Nothing the user changed, nor carried: nothing to write, wherever the file lies.
         if (mine == base.note && carried.isEmpty()) {
             stored.fileHeld = base.file;
             return stored;
         }
+        // Still being written in place: the next try reads it whole.
+        if (caughtShort)
+            return keptChanging(std::move(stored));
         // A file that cannot be read is never written over: what it holds would be lost.
         stored.error = SettingsStored::Error::Unreadable;
         stored.errorString = loaded.errorString;
@@ -241,11 +306,13 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         const bool look = rereads < kRereads && !last;
         const IniFile::Replaced replaced = IniFile::replace(
             path, bytes, hooks, look ? std::optional<QString>(readStamp) : std::nullopt,
-            last ? &expected : nullptr);
+            last ? &expected : nullptr, {expected.size(), hold.holdMs});
         if (replaced.changedMeanwhile) {
             ++rereads;
-            readStamp = IniFile::stamp(target);
-            IniFile::Loaded again = IniFile::read(path);
+            IniFile::Loaded again = readSettled(path, target, {expected.size(), hold.holdMs}, hooks,
+                                                &readStamp, &caughtShort);
+            if (caughtShort)
+                return keptChanging(std::move(stored));
             if (!again.document) {
                 stored.error = SettingsStored::Error::Unreadable;
                 stored.errorString = again.errorString;
@@ -258,13 +325,15 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
             } else {
                 // What an earlier rename handed back is not in the file yet, and the file was
                 // written on top of this save's last write: its changes join the merge.
-                takeChanges(disk, IniDocument::fromBytes(lastWritten), *again.document);
+                takeChanges(disk, IniDocument::fromBytes(lastWritten), *again.document, own);
                 disk = IniDocument::fromBytes(disk.toBytes());
             }
             standing = expected;
             continue;
         }
         stored.saved = replaced.saved;
+        if (replaced.saved)
+            stored.putOnDisk |= stored.merge.written;
         if (!replaced.saved) {
             stored.error = SettingsStored::Error::Save;
             stored.errorString = stored.saved.errorString;
@@ -291,7 +360,7 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
         // earlier write of its own that this save had merged in.
         IniDocument merged = IniDocument::fromBytes(bytes);
         takeChanges(merged, IniDocument::fromBytes(expected),
-                    IniDocument::fromBytes(*replaced.previous), &stored.carried);
+                    IniDocument::fromBytes(*replaced.previous), own, &stored.carried);
         disk = IniDocument::fromBytes(merged.toBytes());
         standing = *replaced.previous;
         expected = bytes;

@@ -24,7 +24,9 @@ struct CarriedValue {
 using CarriedValues = QList<CarriedValue>;
 
 // One save of the note's values into the settings file as it is on disk now: read it again,
-// merge (see SettingsMerge), keep the other memo aside on a conflict, write what changed. It
+// merge (see SettingsMerge), keep the other memo aside on a conflict, write what changed. A
+// value the note itself had in the file (base.own, and `mine`) is never taken as another
+// program's, from the file it reads or from one a rename hands back. It
 // touches nothing but the file, so it may run off the event loop.
 struct SettingsStored {
     enum class Error {
@@ -43,6 +45,9 @@ struct SettingsStored {
     std::optional<NoteSettings> fileHeld; // what the file holds now, as far as known
     QString conflictCopy;                 // where the other memo was kept, if anywhere
     CarriedValues carried;                // for the next save: written by none yet
+    // The keys whose value in `mine` this save put on disk, even for a moment (a save that gave
+    // up did too): another program may have copied them, and they are the note's own.
+    SettingsKeys putOnDisk;
 
     explicit operator bool() const { return error == Error::None; }
 };
@@ -52,6 +57,14 @@ using SettingsFolderMaker = std::function<bool(const QString &path, QString *err
 
 // What tests put between a save and the disk.
 using SettingsStoreHooks = IniFile::ReplaceHooks;
+
+// How a save tells a file another program is writing in place (truncated, then written) from one
+// that holds still: a file that reads empty, or shorter than `sizeSeen` (its size when the note
+// last read or wrote it), is read again after `holdMs`, the idle read's gathering time.
+struct SettingsHold {
+    qint64 sizeSeen = 0;
+    int holdMs = 200;
+};
 
 // makeFolder, when given, runs before anything is written.
 //
@@ -66,7 +79,7 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
                              const NoteSettings &mine, const CarriedValues &carried = {},
                              const SettingsFolderMaker &makeFolder = {},
                              const QDateTime &now = QDateTime::currentDateTime(),
-                             const SettingsStoreHooks &hooks = {});
+                             const SettingsStoreHooks &hooks = {}, const SettingsHold &hold = {});
 
 // Where the file as it stood goes before the note's memo replaces someone else's: beside it,
 // under a name that says what it is, "Pinlet (conflict 2026-12-13 101500).ini".

@@ -101,4 +101,5 @@ def main():
     print(round(longest_undo * 1000))
 
 
-main()
+if __name__ == "__main__":
+    main()

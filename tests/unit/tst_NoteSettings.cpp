@@ -171,7 +171,7 @@ private slots:
         QFETCH(SettingsKeys, written);
         QFETCH(SettingsKeys, taken);
         QFETCH(bool, conflict);
-        const SettingsBase base{fileRead ? std::optional(fileBase) : std::nullopt, noteBase};
+        const SettingsBase base{fileRead ? std::optional(fileBase) : std::nullopt, noteBase, {}};
         const SettingsMerge merge = mergeSettings(base, mine, disk);
         QCOMPARE(merge.written, written);
         QCOMPARE(merge.taken, taken);

@@ -303,6 +303,189 @@ private slots:
         QVERIFY(!m_keeper->hasUnsavedChanges());
     }
 
+    // Another program puts back a copy of the note's file taken before the note's last save,
+    // with a change of its own (colorM=7), while the note saves a text-size change. Only its
+    // change is taken: the place, width and memo it holds are the note's older ones, and the
+    // note keeps what it shows, with no conflict copy of its own memo. It lands between the
+    // save's last look and its rename (and is handed back by it), also with the note's new file
+    // written back over it right after, as a sync tool that merges does; or, as a control, both
+    // land before the look.
+    void aCopyOfTheNotesOlderFileIsNotTakenBack_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("between the look and the rename") << "beforeReplace";
+        QTest::newRow("the same, then the note's file written back") << "writtenBack";
+        QTest::newRow("both before the look") << "beforeTheLook";
+    }
+    void aCopyOfTheNotesOlderFileIsNotTakenBack()
+    {
+        QFETCH(QString, when);
+        start("[form]\ntop=100\nleft=100\n[edit]\ntext=\n");
+        m_note.left = 140;
+        m_note.top = 190;
+        m_note.width = 300;
+        m_note.text = QStringLiteral("k");
+        QVERIFY(m_keeper->saveNow());
+        IniDocument older = IniDocument::fromBytes(readAll(path()));
+        older.setValue(QStringLiteral("edit"), QStringLiteral("colorM"), QStringLiteral("7"));
+        m_note.left = 170;
+        m_note.top = 170;
+        m_note.width = 320;
+        m_note.text = QStringLiteral("kk");
+        QVERIFY(m_keeper->saveNow());
+        const QString file = path();
+        // The note's file as the other program finds it, with its own change.
+        const auto notesWithItsChange = [file] {
+            IniDocument notes = IniDocument::fromBytes(readAll(file));
+            notes.setValue(QStringLiteral("edit"), QStringLiteral("colorM"), QStringLiteral("7"));
+            return notes.toBytes();
+        };
+        int calls = 0;
+        SettingsStoreHooks hooks;
+        if (when == QLatin1String("beforeTheLook")) {
+            hooks.filter = [&calls, file, older, back = notesWithItsChange()](QIODevice *) {
+                if (calls++ == 0) {
+                    replaceOnDisk(file, older.toBytes());
+                    replaceOnDisk(file, back);
+                }
+                return std::unique_ptr<QIODevice>();
+            };
+        } else {
+            hooks.beforeReplace = [&calls, file, older] {
+                if (calls++ == 0)
+                    replaceOnDisk(file, older.toBytes());
+            };
+            if (when == QLatin1String("writtenBack")) {
+                hooks.afterExchange = [&calls, file, notesWithItsChange] {
+                    if (calls == 1)
+                        replaceOnDisk(file, notesWithItsChange());
+                };
+            }
+        }
+        m_keeper->setHooks(hooks);
+        m_note.height = 16;
+        QVERIFY(m_keeper->saveNow());
+        QCOMPARE(stored(path(), "form", "left"), std::optional<QString>("170"));
+        QCOMPARE(stored(path(), "form", "top"), std::optional<QString>("170"));
+        QCOMPARE(stored(path(), "form", "width"), std::optional<QString>("320"));
+        QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("kk"));
+        QCOMPARE(stored(path(), "edit", "height"), std::optional<QString>("16"));
+        QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>("7"));
+        QCOMPARE(m_note.left, 170);
+        QCOMPARE(m_note.top, 170);
+        QCOMPARE(m_note.width, 320);
+        QCOMPARE(m_note.text, QStringLiteral("kk"));
+        QCOMPARE(m_note.colorM, 7);
+        QCOMPARE(conflictCopies(), QStringList());
+        // And the next save, with nothing carried, leaves it so.
+        m_keeper->setHooks({});
+        m_note.height = 17;
+        QVERIFY(m_keeper->saveNow());
+        QCOMPARE(stored(path(), "form", "left"), std::optional<QString>("170"));
+        QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("kk"));
+    }
+
+    // An idle note finds a copy of its older file put back with a change of another program's:
+    // it takes that change alone, stays where it is with its memo, and writes them again.
+    void anIdleNoteFindingItsOlderFileWritesItsOwnAgain()
+    {
+        start("[form]\ntop=100\nleft=100\n[edit]\ntext=\n");
+        m_note.left = 140;
+        m_note.text = QStringLiteral("k");
+        QVERIFY(m_keeper->saveNow());
+        IniDocument older = IniDocument::fromBytes(readAll(path()));
+        older.setValue(QStringLiteral("edit"), QStringLiteral("colorM"), QStringLiteral("7"));
+        m_note.left = 170;
+        m_note.text = QStringLiteral("kk");
+        QVERIFY(m_keeper->saveNow());
+        replaceOnDisk(path(), older.toBytes());
+        QTRY_COMPARE_WITH_TIMEOUT(m_note.colorM, 7, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(path(), "form", "left"), std::optional<QString>("170"),
+                                  10000);
+        QCOMPARE(m_note.left, 170);
+        QCOMPARE(m_note.text, QStringLiteral("kk"));
+        QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>("kk"));
+        QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>("7"));
+        QCOMPARE(conflictCopies(), QStringList());
+    }
+
+    // A save gives up (the other program writes on top of each file it finds) and leaves its
+    // place, 140,190, in the file. The user then moves the note to 170,170: top is back to what
+    // the last save that ended well wrote, yet the file's 190 is the note's own and is written
+    // over, not taken.
+    void aValueBroughtBackAfterASaveThatGaveUpIsWritten()
+    {
+        start("[form]\ntop=100\nleft=100\n[edit]\ntext=\ncolorM=0\n");
+        m_note.left = 120;
+        m_note.top = 170;
+        QVERIFY(m_keeper->saveNow());
+        int writes = 0;
+        bool writing = true;
+        m_keeper->setHooks({.beforeReplace = writerUnderEverySave(&writes, &writing, true)});
+        m_note.left = 140;
+        m_note.top = 190;
+        QVERIFY(!m_keeper->saveNow());
+        QCOMPARE(stored(path(), "form", "top"), std::optional<QString>("190"));
+        writing = false;
+        m_note.left = 170;
+        m_note.top = 170;
+        QVERIFY(m_keeper->saveNow());
+        QCOMPARE(stored(path(), "form", "left"), std::optional<QString>("170"));
+        QCOMPARE(stored(path(), "form", "top"), std::optional<QString>("170"));
+        QCOMPARE(m_note.left, 170);
+        QCOMPARE(m_note.top, 170);
+        QCOMPARE(stored(path(), "edit", "colorM"), std::optional<QString>(QString::number(writes)));
+        QCOMPARE(missingKeysOfTheWriter(writes), QStringList());
+    }
+
+    // Another program writes the file in place: it empties it, and writes its content a moment
+    // later into that same file. A save that meets the empty file, by its read or by what its
+    // rename hands back, holds and reads again rather than writing the note's seven keys alone
+    // (the rest of the other's write would land in the file the rename took away).
+    void aFileCaughtBetweenTruncationAndWriteIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("handedBack");
+        QTest::newRow("by the save's read") << false;
+        QTest::newRow("handed back by the rename") << true;
+    }
+    void aFileCaughtBetweenTruncationAndWriteIsReadAgain()
+    {
+        QFETCH(bool, handedBack);
+#ifdef Q_OS_WIN
+        if (handedBack)
+            QSKIP("Windows renames no file that another program holds open for writing");
+#endif
+        const QByteArray theirs = "; kept\n[form]\nleft=100\n[edit]\ntext=old\n[sync]\na=1\nb=2\n";
+        start(theirs);
+        QFile inPlace(path());
+        const auto truncate = [&inPlace] { QVERIFY(inPlace.open(QIODevice::WriteOnly)); };
+        const auto rest = [&inPlace, theirs] {
+            if (!inPlace.isOpen())
+                return;
+            inPlace.write(theirs + "c=3\n");
+            inPlace.close();
+        };
+        SettingsStoreHooks hooks{.whileHeld = rest};
+        int renames = 0;
+        if (handedBack) {
+            hooks.beforeReplace = [&renames, truncate] {
+                if (renames++ == 0)
+                    truncate();
+            };
+            m_keeper->setHooks(hooks);
+        } else {
+            m_keeper->setHooks(hooks);
+            truncate();
+        }
+        m_note.width = 300;
+        QVERIFY(m_keeper->saveNow());
+        rest(); // where a save held for nothing, the write lands now
+        QCOMPARE(stored(path(), "form", "width"), std::optional<QString>("300"));
+        QCOMPARE(stored(path(), "sync", "a"), std::optional<QString>("1"));
+        QCOMPARE(stored(path(), "sync", "c"), std::optional<QString>("3"));
+        QVERIFY(readAll(path()).startsWith("; kept\n"));
+    }
+
     // What a save that gave up carries is unsaved on its own, after the user undid their change:
     // while the file cannot be read it rests like any failing save, and it is written once the
     // file is back.
@@ -326,6 +509,10 @@ private slots:
         QTest::qWait(1500);
         const quint64 attempts = m_keeper->attempts();
         QVERIFY2(attempts <= 16, qPrintable(QString::number(attempts)));
+        // The file comes back as it stood, written blindly over whatever is there: a save of the
+        // note's in between (into the empty place) would be undone by it, which is that writer's
+        // doing. The running save ends first, and no other starts before the file is back.
+        m_keeper->finishBackgroundSave();
         QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("Pinlet.ini")));
         replaceOnDisk(path(), standing);
         QTRY_VERIFY_WITH_TIMEOUT(!m_keeper->hasUnsavedChanges(), 10000);
