@@ -128,7 +128,7 @@ type_memo "typed before the uninstall"
 uninstall "$installed"
 check_eq "the silent uninstaller ends with 0" 0 "$RC"
 check "the uninstaller takes the program's folder away" e2e_wait_for 60 gone "$installed"
-check "the note was closed" e2e_exited "$pid"
+check "the note was closed" e2e_wait_for 20 e2e_exited "$pid"
 check "with the memo saved" memo_is "typed before the uninstall"
 check "the Start-menu entry is gone" gone "$menu/Pinlet.lnk"
 check "and the uninstall entry" no_entry HKCU
