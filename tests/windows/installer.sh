@@ -165,7 +165,7 @@ shared_folder_row() {
     check "$what: Pinlet's files are gone" e2e_wait_for 60 gone "$folder/Uninstall.exe"
     check "$what: the other program's files stay" others_stay "$tools"
     if [ "$before" = 1 ]; then
-        check "$what: Pinlet's own folder is gone" gone "$folder"
+        check "$what: Pinlet's own folder is gone" e2e_wait_for 60 gone "$folder"
     else
         check "$what: Pinlet's plugins are gone" gone "$folder/platforms/qwindows.dll"
     fi
