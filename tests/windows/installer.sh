@@ -5,11 +5,15 @@
 # - a silent install (/S) for the user: the program in %LOCALAPPDATA%\Programs\Pinlet with its
 #   licences, the Start-menu entry and the uninstall entry in the user's own places, no start at
 #   log-in unless chosen; the installed note keeps its memo in %APPDATA%\Pinlet\Pinlet.ini;
+# - a note that cannot save (its disk is full): the upgrade and the uninstall stop, change
+#   nothing and leave the note running with its box;
 # - an upgrade over the running note just after a memo was typed: it succeeds, the memo is saved
 #   and the note runs again;
 # - an uninstall with the running note: the memo is saved, the folder and the entries are gone,
 #   the user's settings stay;
-# - folders shared with another program's DLLs and plugins, which survive the uninstall.
+# - folders shared with another program's DLLs and plugins, which survive the uninstall;
+# - an install for all users, chosen on the command line (/AllUsers) with wine's administrator's
+#   rights: Program Files, the all-users Start menu and HKLM, and its uninstall.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
 # shellcheck source=tests/windows/e2e_begin.sh
 source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64-setup.exe' "installer"
@@ -21,7 +25,8 @@ user_dir="$drive_c/users/$(id -un)"
 installed="$user_dir/AppData/Local/Programs/Pinlet"
 menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 all_users_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
-settings="$user_dir/AppData/Roaming/Pinlet/Pinlet.ini"
+settings_dir="$user_dir/AppData/Roaming/Pinlet"
+settings="$settings_dir/Pinlet.ini"
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Pinlet'
 tools="$drive_c/Tools"
 licences=(Pinlet.txt Qt.txt Qt-copyright.txt LGPL-3.txt GPL-3.txt MinGW-runtime.txt
@@ -33,6 +38,15 @@ rm -rf "$installed" "$tools" "$menu/Pinlet.lnk" "$menu/Startup/Pinlet.lnk"
 wine reg delete "HKCU\\$uninstall_key" /f >/dev/null 2>&1
 wine reg delete "HKLM\\$uninstall_key" /f >/dev/null 2>&1
 
+# The user's settings folder on a small disk of its own, which the test fills to make the note's
+# saves fail, as command_line.sh does on Linux.
+small_disk=0
+mkdir -p "$settings_dir"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m tmpfs "$settings_dir" 2>/dev/null; then
+    small_disk=1
+    trap 'cleanup; umount -l "$settings_dir"' EXIT
+fi
+
 registry_value() { wine reg query "$1\\$uninstall_key" /v "$2" 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
 no_entry() { ! wine reg query "$1\\$uninstall_key" >/dev/null 2>&1; }
@@ -42,8 +56,16 @@ run_silently() {
     (cd / && timeout 120 wine "$@" >/dev/null 2>&1)
     RC=$?
 }
-# The uninstaller copies itself away and ends at once: its copy does the work.
+# The uninstaller copies itself away (into a folder ~nsu*.tmp) and ends at once: its copy does
+# the work, seen among the processes of this prefix.
 uninstall() { run_silently "$1/Uninstall.exe" /S; }
+uninstaller_runs() {
+    local process
+    for process in $(pgrep -f '~nsu'); do
+        grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$process/environ" 2>/dev/null && return 0
+    done
+    return 1
+}
 gone() { ! test -e "$1"; }
 
 # A note of the installed copy: started by the test or by the installer, its information box
@@ -109,18 +131,48 @@ type_memo "installed memo"
 check "its memo is saved in %APPDATA%\\Pinlet\\Pinlet.ini" e2e_wait_for 20 memo_is "installed memo"
 check "nothing is written into the program's folder" gone "$installed/Pinlet.ini"
 
-# An upgrade just after a memo was typed, before the note saved it by itself. The running
-# program's file is dated back (from outside wine, which leaves the note as it is): the setup
-# program gives the files it writes their build's time, so a newer date shows it was replaced.
+# The running program's file is dated back (from outside wine, which leaves the note as it is):
+# the setup program gives the files it writes their build's time, so a newer date shows it was
+# replaced.
 touch -d 2001-01-01 "$installed/Pinlet.exe"
 touch -d 2002-01-01 "$E2E_DIR/before-the-upgrade"
+replaced() { test "$installed/Pinlet.exe" -nt "$E2E_DIR/before-the-upgrade"; }
+# answer_boxes PID: OK to each message box of PID, until none comes for 3 s.
+answer_boxes() { while e2e_accept_message_box "$1" 3 2>/dev/null; do :; done; }
+
+# A note that cannot save its memo cannot close: the upgrade and the uninstall stop before they
+# change anything, and the note stays with its box.
+if [ "$small_disk" = 1 ]; then
+    dd if=/dev/zero of="$settings_dir/fill" bs=4096 >/dev/null 2>&1
+    type_memo "typed on a full disk"
+    run_silently "$setup" /S
+    check_eq "full disk: the upgrade stops, with the code of a note that did not close" 3 "$RC"
+    check "full disk: the note says why in its box" e2e_accept_message_box "$first_pid" 20
+    answer_boxes "$first_pid"
+    check "full disk: the note still runs" e2e_not e2e_exited "$first_pid"
+    check "full disk: Pinlet.exe was not replaced" e2e_not replaced
+    uninstall "$installed"
+    check "full disk: at the uninstall the note says why in its box" \
+        e2e_accept_message_box "$first_pid" 60
+    answer_boxes "$first_pid"
+    check "full disk: the uninstaller ends" e2e_wait_for 30 e2e_not uninstaller_runs
+    check "full disk: the uninstaller left the program" test -f "$installed/Pinlet.exe"
+    check "full disk: and its uninstaller" test -f "$installed/Uninstall.exe"
+    check "full disk: and its uninstall entry" registry_value HKCU InstallLocation
+    check "full disk: the note still runs" e2e_not e2e_exited "$first_pid"
+    rm "$settings_dir/fill"
+    check "with room again the note saves the memo" e2e_wait_for 60 memo_is "typed on a full disk"
+else
+    e2e_log "SKIP: a full disk for the note's settings needs root to mount a small file system"
+fi
+
+# An upgrade just after a memo was typed, before the note saved it by itself.
 type_memo "typed before the upgrade"
 run_silently "$setup" /S
 check_eq "the upgrade over the running note ends with 0" 0 "$RC"
 check "the note was closed" e2e_wait_for 20 e2e_exited "$first_pid"
 check "with the memo saved" memo_is "typed before the upgrade"
-check "the running program's file was replaced, in the same folder" \
-    test "$installed/Pinlet.exe" -nt "$E2E_DIR/before-the-upgrade"
+check "the running program's file was replaced, in the same folder" replaced
 check "the note runs again" wait_for_note
 
 # An uninstall with the running note, just after a memo was typed.
@@ -173,5 +225,20 @@ shared_folder_row() {
 shared_folder_row "a folder that held another program" 1 0
 shared_folder_row "a folder another program moved into" 0 1
 check "the user's settings stay" memo_is "typed before the uninstall"
+
+# For all users, as an administrator may choose.
+program_files="$drive_c/Program Files/Pinlet"
+run_silently "$setup" /S /AllUsers
+check_eq "for all users: the installer ends with 0" 0 "$RC"
+check "for all users: Pinlet.exe is in Program Files" test -f "$program_files/Pinlet.exe"
+check "for all users: the Start menu of all users has Pinlet" test -f "$all_users_menu/Pinlet.lnk"
+check "for all users: the uninstall entry is the machine's" \
+    e2e_output_is 'C:\Program Files\Pinlet' registry_value HKLM InstallLocation
+check "for all users: none is the user's" no_entry HKCU
+uninstall "$program_files"
+check_eq "for all users: the uninstaller ends with 0" 0 "$RC"
+check "for all users: the folder is gone" e2e_wait_for 60 gone "$program_files"
+check "for all users: the Start-menu entry is gone" gone "$all_users_menu/Pinlet.lnk"
+check "for all users: and the uninstall entry" no_entry HKLM
 
 e2e_finish
