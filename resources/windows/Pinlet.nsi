@@ -17,7 +17,9 @@
 ; file is replaced or removed; a note that cannot close stops the setup program or the
 ; uninstaller before it changes anything. A note an upgrade closed is started again, when the
 ; setup program has the rights the note had.
-; /S installs silently, with the start at log-in off; /D=FOLDER (last) chooses the folder.
+; /S installs silently, with the start at log-in off; /D=FOLDER (last) chooses the folder. The
+; uninstaller of an install for all users started without an administrator's rights asks Windows
+; for them once (/Elevated marks the second start).
 
 ; A 64-bit setup program for a 64-bit program: Program Files, not Program Files (x86), and the
 ; 64-bit registry view, without asking.
@@ -83,8 +85,8 @@ LangString FileInUse ${LANG_JAPANESE} "「$0」は他のプログラム(別の�
 LangString FileInUse ${LANG_ENGLISH} "$0 is in use by another program (perhaps another user's Pinlet). Nothing was changed. Close it, then try again."
 LangString StartAgain ${LANG_JAPANESE} "Pinletを閉じてから更新しました。スタートメニューから起動してください。"
 LangString StartAgain ${LANG_ENGLISH} "Pinlet was closed for the upgrade: start it again from the Start menu."
-LangString NeedsAdministrator ${LANG_JAPANESE} "すべてのユーザー向けのPinletのアンインストールには管理者の権限が必要です。"
-LangString NeedsAdministrator ${LANG_ENGLISH} "Uninstalling Pinlet for all users needs an administrator's rights."
+LangString NeedsAdministrator ${LANG_JAPANESE} "すべてのユーザー向けのPinletのアンインストールには管理者の権限が必要です。何も変更していません。"
+LangString NeedsAdministrator ${LANG_ENGLISH} "Uninstalling Pinlet for all users needs an administrator's rights. Nothing was changed."
 
 ; Whether an upgrade closed a running note, and the rights (the token's elevation type) that
 ; note had.
@@ -107,6 +109,19 @@ Function un.onInit
     UserInfo::GetAccountType
     Pop $1
     ${If} $1 != "Admin"
+      ; Started from Windows' list of programs with the user's rights: Windows is asked once
+      ; for an administrator's (the user sees its prompt), and the uninstaller starts anew.
+      ${GetParameters} $2
+      ClearErrors
+      ${GetOptions} $2 "/Elevated" $3
+      ${If} ${Errors}
+        StrCpy $3 "/Elevated"
+        ${If} ${Silent}
+          StrCpy $3 "/S /Elevated"
+        ${EndIf}
+        ExecShell "runas" "$INSTDIR\Uninstall.exe" "$3"
+        Quit
+      ${EndIf}
       MessageBox MB_OK|MB_ICONSTOP "$(NeedsAdministrator)" /SD IDOK
       SetErrorLevel 5
       Quit

@@ -34,7 +34,8 @@ licences=(Pinlet.txt Qt.txt Qt-copyright.txt LGPL-3.txt GPL-3.txt MinGW-runtime.
 
 # What an earlier run left in the prefix (an installed copy, its entries, a shared folder) is no
 # part of this one.
-rm -rf "$installed" "$tools" "$menu/Pinlet.lnk" "$menu/Startup/Pinlet.lnk"
+rm -rf "$installed" "$tools" "$menu/Pinlet.lnk" "$menu/Startup/Pinlet.lnk" \
+    "$all_users_menu/Pinlet.lnk" "$drive_c/Program Files/Pinlet"
 wine reg delete "HKCU\\$uninstall_key" /f >/dev/null 2>&1
 wine reg delete "HKLM\\$uninstall_key" /f >/dev/null 2>&1
 
@@ -161,7 +162,15 @@ if [ "$small_disk" = 1 ]; then
     check "full disk: and its uninstall entry" registry_value HKCU InstallLocation
     check "full disk: the note still runs" e2e_not e2e_exited "$first_pid"
     rm "$settings_dir/fill"
-    check "with room again the note saves the memo" e2e_wait_for 60 memo_is "typed on a full disk"
+    # The note retries at its pace; a box it shows meanwhile is answered.
+    saved_with_room() {
+        [ -z "$(e2e_visible_window Pinlet "$first_pid")" ] ||
+            e2e_accept_message_box "$first_pid" 1 2>/dev/null
+        memo_is "$1"
+    }
+    check "with room again the note saves the memo" \
+        e2e_wait_for 60 saved_with_room "typed on a full disk"
+    answer_boxes "$first_pid"
 else
     e2e_log "SKIP: a full disk for the note's settings needs root to mount a small file system"
 fi
