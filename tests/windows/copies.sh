@@ -15,7 +15,10 @@ copy_unpack() {
 # sets COPY_PID.
 copy_start() {
     local folder=$1
-    (cd / && exec wine "$folder/Pinlet.exe" >"$folder.log.out" 2>"$folder.log.err") &
+    # Qt writes its log to standard error only where a console is attached; told to, it does
+    # there as well (wine passes WINEQT_... on as QT_...).
+    (cd / && WINEQT_FORCE_STDERR_LOGGING=1 exec wine "$folder/Pinlet.exe" >"$folder.log.out" \
+        2>"$folder.log.err") &
     COPY_PID=$!
     E2E_PIDS="${E2E_PIDS:-} $COPY_PID"
 }

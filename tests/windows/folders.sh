@@ -13,8 +13,13 @@ zip=$PINLET_BINARY
 source "$here/copies.sh"
 
 mounted=
-# The mount goes before the folder under it.
-trap '[ -z "$mounted" ] || umount "$mounted"; rm -rf "$appdata_pinlet"; cleanup' EXIT
+# The mount goes before the folder under it, once the programs started from it have ended.
+end_mount() {
+    local pid
+    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+    umount "$mounted" || umount -l "$mounted"
+}
+trap '[ -z "$mounted" ] || end_mount; rm -rf "$appdata_pinlet"; cleanup' EXIT
 rm -rf "$appdata_pinlet"
 
 readonly_copy="$E2E_DIR/read-only"
@@ -35,7 +40,9 @@ xdotool key ctrl+a type --delay 30 "kept in appdata"
 check "its memo is saved in %APPDATA%\\Pinlet\\Pinlet.ini" \
     e2e_wait_for 20 ini_memo_is "$appdata_pinlet/Pinlet.ini" "kept in appdata"
 check "the log says where the settings are kept" \
-    bash -c 'grep -q "cannot be written.*AppData.*Pinlet.ini" "$1"' _ "$readonly_copy.log.err"
+    bash -c 'grep -q "cannot be written.*AppData.*Pinlet.ini" "$1"' _ "$readonly_copy.log.err" ||
+    e2e_log "it said: $(copy_said "$readonly_copy")"
+[ "$E2E_FAILED" -eq 0 ] || e2e_log "the note said: $(copy_said "$readonly_copy")"
 copy_run "$readonly_copy" --close
 check_eq "--close ends with 0" 0 "$RC"
 check "--close ends the note" e2e_wait_for 20 e2e_exited "$pid"
