@@ -3,12 +3,12 @@
 # Portable copies of the program under wine for the end-to-end runs that need more than one, or
 # one in a folder of their own making: sourced after e2e_begin.sh, whose E2E_DIR holds them.
 
-# copy_unpack FOLDER: the portable zip ($zip) unpacked as FOLDER.
+# copy_unpack ZIP FOLDER: the portable zip unpacked as FOLDER.
 copy_unpack() {
     local into
     into=$(mktemp -d "$E2E_DIR/unpack.XXXXXX")
-    (cd "$into" && cmake -E tar xf "$zip") || return 1
-    mv "$into"/Pinlet-*-windows-x64 "$1" && rmdir "$into"
+    (cd "$into" && cmake -E tar xf "$1") || return 1
+    mv "$into"/Pinlet-*-windows-x64 "$2" && rmdir "$into"
 }
 
 # copy_start FOLDER: starts the copy in FOLDER in the background, its output in FOLDER.log.*;
@@ -69,5 +69,6 @@ copy_ready() {
     return 1
 }
 
+# shellcheck disable=SC2034 # read by the scripts that source this one
 # The user's roaming application data under wine, where an installed copy keeps its settings.
 appdata_pinlet="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Pinlet"

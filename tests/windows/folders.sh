@@ -23,7 +23,7 @@ trap '[ -z "$mounted" ] || end_mount; rm -rf "$appdata_pinlet"; cleanup' EXIT
 rm -rf "$appdata_pinlet"
 
 readonly_copy="$E2E_DIR/read-only"
-copy_unpack "$readonly_copy" || exit 1
+copy_unpack "$zip" "$readonly_copy" || exit 1
 if ! mount --bind "$readonly_copy" "$readonly_copy" 2>"$E2E_DIR/mount.log"; then
     echo "SKIP: no bind mount here (the run needs root): $(cat "$E2E_DIR/mount.log")"
     exit 0
