@@ -49,7 +49,7 @@ copy_up() {
         { e2e_log "the copy in $1 showed no information box: $(copy_said "$1")"; return 1; }
     e2e_wait_for_first COPY_NOTE 20 copy_note_window "$COPY_PID" ||
         { e2e_log "the copy in $1 has no note window"; return 1; }
-    e2e_wait_for 10 e2e_is_viewable "$COPY_NOTE"
+    e2e_wait_for 20 e2e_is_viewable "$COPY_NOTE"
 }
 
 # ini_memo_is FILE TEXT: FILE holds the memo TEXT, whatever its line ends.

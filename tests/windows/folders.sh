@@ -32,9 +32,8 @@ mounted=$readonly_copy
 mount -o remount,bind,ro "$readonly_copy" || exit 1
 check "the copy's folder takes no file" e2e_not touch "$readonly_copy/probe"
 
-copy_up "$readonly_copy"
+check "the note in a read-only folder starts" copy_up "$readonly_copy"
 pid=$COPY_PID note=$COPY_NOTE
-check "the note in a read-only folder starts" test -n "$note"
 check "it takes the keys" copy_ready "$note" "文字テスト"
 xdotool key ctrl+a type --delay 30 "kept in appdata"
 check "its memo is saved in %APPDATA%\\Pinlet\\Pinlet.ini" \
