@@ -98,8 +98,16 @@ const SettingsLocation &settingsLocation()
 {
     static const SettingsLocation location = [] {
         const ProgramFolder folder = programFolder();
-        return settingsLocationFor(folder, kInstalledBuild || installedCopy(folder),
-                                   QFileInfo(folder.path).isWritable(), userConfigFolder());
+        const bool installed = kInstalledBuild || installedCopy(folder);
+        QString reason;
+        const bool writable = !installed && programFolderWritable(folder, &reason);
+        SettingsLocation found =
+            settingsLocationFor(folder, installed, writable, userConfigFolder());
+        if (!installed && found.inConfigFolder)
+            qCWarning(lcSettings).noquote()
+                << "the program's folder" << QDir::toNativeSeparators(folder.shownAs)
+                << "cannot be written (" + reason + "): the settings are kept in" << found.shownAs;
+        return found;
     }();
     return location;
 }

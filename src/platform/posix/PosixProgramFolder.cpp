@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <climits>
 #include <fcntl.h>
@@ -43,4 +44,14 @@ ProgramFolder programFolder()
 {
     static const ProgramFolder folder = findProgramFolder();
     return folder;
+}
+
+bool programFolderWritable(const ProgramFolder &folder, QString *reason)
+{
+    // access(2) asks the kernel, which knows the mount, the mode and the access lists.
+    if (QFileInfo(folder.path).isWritable())
+        return true;
+    if (reason)
+        *reason = QStringLiteral("the user may not write there");
+    return false;
 }

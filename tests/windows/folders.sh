@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Folders and files the note cannot write, under wine, with the portable zip: unpacked onto a
+# read-only mount (as into "C:\Program Files"), the copy keeps its settings in %APPDATA%\Pinlet
+# as an installed one does, says so in its log, and --close ends it with its memo saved there.
+# Wine runs as root here, and root writes whatever chmod says: a folder it cannot write is a
+# read-only bind mount.
+# Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
+# shellcheck source=tests/windows/e2e_begin.sh
+source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64.zip' "portable zip"
+zip=$PINLET_BINARY
+# shellcheck source=tests/windows/copies.sh
+source "$here/copies.sh"
+
+mounted=
+# The mount goes before the folder under it, once the programs started from it have ended.
+end_mount() {
+    local pid
+    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+    umount "$mounted" || umount -l "$mounted"
+}
+trap '[ -z "$mounted" ] || end_mount; rm -rf "$appdata_pinlet"; cleanup' EXIT
+rm -rf "$appdata_pinlet"
+
+readonly_copy="$E2E_DIR/read-only"
+copy_unpack "$zip" "$readonly_copy" || exit 1
+if ! mount --bind "$readonly_copy" "$readonly_copy" 2>"$E2E_DIR/mount.log"; then
+    echo "SKIP: no bind mount here (the run needs root): $(cat "$E2E_DIR/mount.log")"
+    exit 0
+fi
+mounted=$readonly_copy
+mount -o remount,bind,ro "$readonly_copy" || exit 1
+check "the copy's folder takes no file" e2e_not touch "$readonly_copy/probe"
+
+check "the note in a read-only folder starts" copy_up "$readonly_copy"
+pid=$COPY_PID note=$COPY_NOTE
+check "it takes the keys" copy_ready "$note" "文字テスト"
+xdotool key ctrl+a type --delay 30 "kept in appdata"
+check "its memo is saved in %APPDATA%\\Pinlet\\Pinlet.ini" \
+    e2e_wait_for 20 ini_memo_is "$appdata_pinlet/Pinlet.ini" "kept in appdata"
+check "the log says where the settings are kept" \
+    bash -c 'grep -q "cannot be written.*AppData.*Pinlet.ini" "$1"' _ "$readonly_copy.log.err" ||
+    e2e_log "it said: $(copy_said "$readonly_copy")"
+[ "$E2E_FAILED" -eq 0 ] || e2e_log "the note said: $(copy_said "$readonly_copy")"
+copy_run "$readonly_copy" --close
+check_eq "--close ends with 0" 0 "$RC"
+check "--close ends the note" e2e_wait_for 20 e2e_exited "$pid"
+check "the memo stays in %APPDATA%\\Pinlet" ini_memo_is "$appdata_pinlet/Pinlet.ini" "kept in appdata"
+
+e2e_finish
