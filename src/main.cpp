@@ -72,6 +72,9 @@ int main(int argc, char **argv)
     QObject::connect(&noteWindow, &NoteWindow::closeFailed, &channel, &NoteChannel::closeFailed);
     QObject::connect(&noteWindow, &NoteWindow::noteClosed, &app, &QCoreApplication::quit);
     QObject::connect(&channel, &NoteChannel::commandReceived, &noteWindow, &NoteWindow::obey);
+    // A note started while this one's lock file was gone runs on: this one hands over to it.
+    QObject::connect(&channel, &NoteChannel::anotherNoteTookOver, &noteWindow,
+                     &NoteWindow::handOverToNewerNote);
 
     // Every other ending takes the note's close path, which saves the settings file.
     watchCloseRequests(&app, [&noteWindow] { noteWindow.close(); });

@@ -17,15 +17,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
+Q_LOGGING_CATEGORY(lcNoteEnd, "pinlet.exit")
+
 namespace
 {
 const int kDesignTextSize = 15;
+// How often a note that should hand over to a newer one tries again to save first.
+const int kHandOverRetry = 5000;
 } // namespace
 
 NoteWindow::NoteWindow(NoteModel &model)
@@ -134,9 +139,9 @@ void NoteWindow::showStartNotice(const QString &text)
     box.exec(); // however it is closed, the first show goes on
 }
 
-void NoteWindow::saveForClose()
+QString NoteWindow::saveForClose()
 {
-    writeSettingsFile(); // throws when the file cannot be written
+    return writeSettingsFile();
 }
 
 void NoteWindow::closeEvent(QCloseEvent *event)
@@ -148,27 +153,47 @@ void NoteWindow::closeEvent(QCloseEvent *event)
     }
     m_closeInProgress = true;
     m_keeper->setClosing(true);
-    bool saved = false;
-    runHandler([&] {
-        try {
-            saveForClose();
-        } catch (const PinletError &error) {
-            emit closeFailed(error.message());
-            throw;
-        } catch (const std::exception &error) {
-            emit closeFailed(QString::fromLocal8Bit(error.what()));
-            throw;
-        }
-        saved = true;
-    });
+    const QString failure = saveForClose();
+    if (!failure.isEmpty()) {
+        // Told first: a close asked for on the command line is answered while the box shows.
+        emit closeFailed(failure);
+        showErrorBox(failure);
+    }
     m_closeInProgress = false;
     m_keeper->setClosing(false);
-    if (!saved) {
+    if (!failure.isEmpty()) {
         event->ignore();
         return;
     }
     m_keeper->stop();
     event->accept();
+    emit noteClosed();
+}
+
+void NoteWindow::handOverToNewerNote()
+{
+    // A note that has not yet read its file has nothing of its own to save: it waits until it has.
+    if (m_firstShowPending) {
+        connect(this, &NoteWindow::firstShowDone, this, &NoteWindow::handOverToNewerNote,
+                Qt::SingleShotConnection);
+        return;
+    }
+    if (m_closeInProgress)
+        return; // the close under way ends the note, or keeps it open with its box
+    const QString failure = writeSettingsFile();
+    if (!failure.isEmpty()) {
+        qCWarning(lcNoteEnd,
+                  "a newer note runs on this settings file, but this one cannot save "
+                  "(%s): it stays open and tries again in %d s",
+                  qPrintable(QString(failure).replace(u'\n', QStringLiteral(": "))),
+                  kHandOverRetry / 1000);
+        QTimer::singleShot(kHandOverRetry, this, &NoteWindow::handOverToNewerNote);
+        return;
+    }
+    qCInfo(lcNoteEnd, "a newer note runs on %s: this one has saved and ends",
+           qPrintable(shownSettingsPath()));
+    m_keeper->stop();
+    hide();
     emit noteClosed();
 }
 

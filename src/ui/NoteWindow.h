@@ -89,6 +89,10 @@ public:
     void showNote();
     // What a second start or the command line asks for.
     void obey(NoteCommand command);
+    // A note started on the same settings file holds the lock every later start finds: this one
+    // saves what it has and ends, without a box, so that one note runs on the file. Where it
+    // cannot save, it stays open and tries again a little later.
+    void handOverToNewerNote();
 
     // A Shift+middle-button drag sets the width.
     bool isDraggingWidth() const { return m_widthDrag.has_value(); }
@@ -119,12 +123,13 @@ private:
     // Creation, first show and close.
     void runFirstShow();
     void showStartNotice(const QString &text); // the information box of the first start
-    // The close path: saves the settings. A save that fails throws, and the note stays open.
-    void saveForClose();
+    // The close path: saves the settings. Empty when saved, else what the error box says (the
+    // note then stays open).
+    QString saveForClose();
 
     // The settings file.
-    void readSettingsFile(); // at the first show
-    void writeSettingsFile();
+    void readSettingsFile();     // at the first show
+    QString writeSettingsFile(); // empty when written, else why not
     // Shows the values of the keys given, as a read at the start would.
     void takeSettings(const NoteSettings &settings, SettingsKeys keys);
     // Something the settings file keeps may have changed: once the first show is over, it is

@@ -7,7 +7,6 @@
 #include "core/IniFile.h"
 #include "core/NoteModel.h"
 #include "core/NoteSettings.h"
-#include "core/PinletError.h"
 #include "core/SettingsKeeper.h"
 #include "core/SettingsStore.h"
 #include "noteedit/NoteEdit.h"
@@ -158,13 +157,12 @@ NoteSettings NoteWindow::currentSettings() const
     return current;
 }
 
-void NoteWindow::writeSettingsFile()
+QString NoteWindow::writeSettingsFile()
 {
     const SettingsStored stored = m_keeper->saveNow();
-    if (!stored) {
-        throw PinletError(
-            tr("%1 に書き込めません\n%2").arg(shownSettingsPath(), storeErrorText(stored)));
-    }
+    if (!stored)
+        return tr("%1 に書き込めません\n%2").arg(shownSettingsPath(), storeErrorText(stored));
+    return {};
 }
 
 void NoteWindow::noteMayHaveChanged()

@@ -129,6 +129,38 @@ check_eq "and its --close works (0)" 0 "$RC"
 check "it ends" e2e_wait_for 10 e2e_exited "$E2E_PID"
 
 # --- One note per settings file, however it is reached -----------------------------------------
+# The lock file deleted under a running note, and a start before the note has taken its lock
+# again (the note held up, as on a busy machine): one note runs on soon after, the newer (every
+# later start and command finds it), and what was typed into either is in the file.
+h="$E2E_DIR/h"
+e2e_copy_program "$h"
+e2e_start_note "$h" || { e2e_log "the note of h did not start"; exit 1; }
+pid_older=$E2E_PID
+e2e_focus "$E2E_NOTE"
+xdotool key ctrl+a
+xdotool type --delay 20 "older"
+kill -STOP "$pid_older"
+rm "$h/Pinlet.ini.lock"
+check "lock file deleted, a start meanwhile: it is a note" e2e_start_note "$h" \
+    env QT_LOGGING_RULES=pinlet.settings.debug=true
+pid_newer=$E2E_PID
+kill -CONT "$pid_older"
+note_newer=$E2E_NOTE
+check "the older note ends" e2e_wait_for 10 e2e_exited "$pid_older"
+check "having saved what was typed into it" e2e_wait_for 10 e2e_output_is older \
+    e2e_value "$h/Pinlet.ini" edit text
+check "the newer runs on" kill -0 "$pid_newer"
+check "and takes what the older saved" e2e_wait_for 10 \
+    grep -q "taking a change on disk" "$h/stderr.log"
+e2e_focus "$note_newer"
+xdotool key End
+xdotool type --delay 20 " newer"
+run "$h" --close
+check_eq "the command line reaches the newer note (0)" 0 "$RC"
+check_eq "every key typed into either is in the file" "older newer" \
+    "$(e2e_value "$h/Pinlet.ini" edit text)"
+
+
 # The same folder through a bind mount, from shells with another runtime folder and with none.
 c="$E2E_DIR/c"
 bound="$E2E_DIR/bound"
