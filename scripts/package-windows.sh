@@ -62,6 +62,14 @@ if [ "${debian_qt%%+*}" != "$qt_version" ]; then
         "goes with it) is $debian_qt" >&2
     exit 1
 fi
+for text in /usr/share/common-licenses/LGPL-3 /usr/share/common-licenses/GPL-3 \
+    /usr/share/doc/libqt6core6/copyright /usr/share/doc/mingw-w64-x86-64-dev/copyright; do
+    [ -f "$text" ] || {
+        echo "package-windows: no $text, which the package carries (Debian's base-files," \
+            "libqt6core6 and mingw-w64-x86-64-dev install it)" >&2
+        exit 1
+    }
+done
 mkdir -p "$folder/licences"
 for_windows LICENSE "$folder/licences/Pinlet.txt"
 for text in resources/windows/licences/*.txt; do for_windows "$text" "$folder/licences/${text##*/}"; done

@@ -234,14 +234,29 @@ Function ${UN}CloseRunningNote
     Call RunningNoteElevation
     Pop $NoteElevation
   !endif
-  DetailPrint '"$INSTDIR\Pinlet.exe" --close'
-  nsExec::ExecToStack '"$INSTDIR\Pinlet.exe" --close'
-  Pop $0
-  Pop $1
-  ; 0: the note saved and ended; 1: no note ran.
+  ; 0: the note saved and ended; 1: no note runs; 3: a note runs but did not answer within
+  ; 3 s (a busy machine): asked again twice, 2 s apart, and one that has ended meanwhile was
+  ; closed by the first request. 4, a note that could not save, is the user's to see to.
+  StrCpy $2 0
+  ${Do}
+    DetailPrint '"$INSTDIR\Pinlet.exe" --close'
+    nsExec::ExecToStack '"$INSTDIR\Pinlet.exe" --close'
+    Pop $0
+    Pop $1
+    ${If} $0 != 3
+    ${OrIf} $2 >= 2
+      ${Break}
+    ${EndIf}
+    IntOp $2 $2 + 1
+    Sleep 2000
+  ${Loop}
   ${If} $0 == 0
     StrCpy $NoteWasClosed 1
-  ${ElseIf} $0 != 1
+  ${ElseIf} $0 == 1
+    ${If} $2 > 0
+      StrCpy $NoteWasClosed 1
+    ${EndIf}
+  ${Else}
     DetailPrint "$(NoteNotClosed)"
     MessageBox MB_OK|MB_ICONSTOP "$(NoteNotClosed)" /SD IDOK
     SetErrorLevel 3

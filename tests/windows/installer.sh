@@ -40,12 +40,16 @@ wine reg delete "HKCU\\$uninstall_key" /f >/dev/null 2>&1
 wine reg delete "HKLM\\$uninstall_key" /f >/dev/null 2>&1
 
 # The user's settings folder on a small disk of its own, which the test fills to make the note's
-# saves fail, as command_line.sh does on Linux.
+# saves fail, as command_line.sh does on Linux. The folder is a link to it, so that a run that
+# was killed leaves nothing mounted in the prefix.
 small_disk=0
-mkdir -p "$settings_dir"
-if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m tmpfs "$settings_dir" 2>/dev/null; then
+disk="$E2E_DIR/disk"
+mkdir -p "$disk"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null; then
     small_disk=1
-    trap 'cleanup; umount -l "$settings_dir"' EXIT
+    trap 'umount -l "$disk"; rm -f "$settings_dir"; cleanup' EXIT
+    rm -rf "$settings_dir"
+    ln -s "$disk" "$settings_dir"
 fi
 
 registry_value() { wine reg query "$1\\$uninstall_key" /v "$2" 2>/dev/null | tr -d '\r' |
