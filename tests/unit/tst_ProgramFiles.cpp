@@ -176,7 +176,8 @@ private slots:
         QCOMPARE(numbers(part(page, ".SH EXIT STATUS", ".SH"), R"(^\.TP\n\.B (\d+)$)"), helpCodes);
         // The user guide's table of every exit code (docs/user-guide.md), one row a code.
         const QString guide = QString::fromUtf8(read(resource("../docs/user-guide.md")));
-        QCOMPARE(numbers(part(guide, "| code | meaning |", "\n"), R"(^\| (\d+) \|)"), helpCodes);
+        QCOMPARE(numbers(part(guide, "| exit code | meaning |", "\n"), R"(^\| (\d+) \|)"),
+                 helpCodes);
         const QString usage = help.section(u'\n', 0, 0);
         QRegularExpression option(QStringLiteral("--([a-z]+)"));
         for (const QRegularExpressionMatch &m : option.globalMatch(usage)) {
