@@ -6,40 +6,35 @@
 
 const SliderRange NoteModel::widthRange{20, 1000, 1};
 
+template <typename Value, typename... Signal>
+void NoteModel::change(Value &held, const Value &value, void (NoteModel::*changed)(Signal...))
+{
+    if (value == held)
+        return;
+    held = value;
+    emit(this->*changed)(held);
+}
+
 NoteModel::NoteModel(QObject *parent) : QObject(parent), m_width(int(widthRange.minimum)) {}
 
 void NoteModel::setWidth(double width)
 {
-    const int normalised = roundHalfEven(widthRange.normalise(width));
-    if (normalised == m_width)
-        return;
-    m_width = normalised;
-    emit widthChanged(m_width);
+    change(m_width, roundHalfEven(widthRange.normalise(width)), &NoteModel::widthChanged);
 }
 
 void NoteModel::setTextSize(int size)
 {
-    size = TextSize::clamp(size);
-    if (size == m_textSize)
-        return;
-    m_textSize = size;
-    emit textSizeChanged(m_textSize);
+    change(m_textSize, TextSize::clamp(size), &NoteModel::textSizeChanged);
 }
 
 void NoteModel::setBackgroundColor(qint32 color)
 {
-    if (color == m_backgroundColor)
-        return;
-    m_backgroundColor = color;
-    emit backgroundColorChanged(color);
+    change(m_backgroundColor, color, &NoteModel::backgroundColorChanged);
 }
 
 void NoteModel::setTextColor(qint32 color)
 {
-    if (color == m_textColor)
-        return;
-    m_textColor = color;
-    emit textColorChanged(color);
+    change(m_textColor, color, &NoteModel::textColorChanged);
 }
 
 void NoteModel::holdLook(qint32 backgroundColor, qint32 textColor, int textSize)
@@ -59,24 +54,15 @@ void NoteModel::showLook()
 
 void NoteModel::setHotKeyDigit(const QString &digit)
 {
-    if (digit == m_hotKeyDigit)
-        return;
-    m_hotKeyDigit = digit;
-    emit hotKeyDigitChanged(digit);
+    change(m_hotKeyDigit, digit, &NoteModel::hotKeyDigitChanged);
 }
 
 void NoteModel::setKeyWatching(bool on)
 {
-    if (on == m_keyWatching)
-        return;
-    m_keyWatching = on;
-    emit keyWatchingChanged(on);
+    change(m_keyWatching, on, &NoteModel::keyWatchingChanged);
 }
 
 void NoteModel::setBlinking(bool on)
 {
-    if (on == m_blinking)
-        return;
-    m_blinking = on;
-    emit blinkingChanged(on);
+    change(m_blinking, on, &NoteModel::blinkingChanged);
 }

@@ -72,6 +72,10 @@ signals:
     void closeRequested();
 
 private:
+    // Takes the value, and signals it, where it differs from the one held.
+    template <typename Value, typename... Signal>
+    void change(Value &held, const Value &value, void (NoteModel::*changed)(Signal...));
+
     int m_width;
     int m_textSize = 0;
     qint32 m_backgroundColor = 0;

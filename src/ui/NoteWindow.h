@@ -148,6 +148,7 @@ private:
     void createPopupMenu();
     void fillDigitMenu(); // the digits submenu, filled once
     void chooseHotKeyDigit(QAction *item);
+    void chooseKeyWatching(bool on);
     void showKeyWatching();
     void showHotKeyDigit(); // the digit's item checked, and the digit in the tooltip
 

@@ -41,17 +41,21 @@ void NoteWindow::obey(NoteCommand command)
     }
 }
 
-// A click on a checked item unchecks it: the items are checked again from the model, whether it
-// changed or not.
 void NoteWindow::switchKeyWatchingOn()
 {
-    m_model.setKeyWatching(true);
-    showKeyWatching();
+    chooseKeyWatching(true);
 }
 
 void NoteWindow::switchKeyWatchingOff()
 {
-    m_model.setKeyWatching(false);
+    chooseKeyWatching(false);
+}
+
+// A click on a checked item unchecks it: the items are checked again from the model, whether it
+// changed or not.
+void NoteWindow::chooseKeyWatching(bool on)
+{
+    m_model.setKeyWatching(on);
     showKeyWatching();
 }
 
