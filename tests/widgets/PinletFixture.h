@@ -70,9 +70,10 @@ private:
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(w);
-            if (!box || !box->isVisible() || m_answered.contains(box))
+            // Marked on the box itself: a later box may be made at the address of one gone.
+            if (!box || !box->isVisible() || box->property("answeredByTest").toBool())
                 continue;
-            m_answered.insert(box);
+            box->setProperty("answeredByTest", true);
             texts << box->text();
             if (whileOpen)
                 whileOpen(box);
@@ -80,7 +81,6 @@ private:
         }
     }
     QTimer m_timer;
-    QSet<QMessageBox *> m_answered;
 };
 
 // The model, the hot keys and the windows, made as the program makes them.
