@@ -99,49 +99,27 @@ template <typename Edit> void measure(const char *name, Edit &edit, QString line
 
 void ignoreAccessibilityEvent(QAccessibleEvent *) {}
 
-// The same keys' edits of the text alone, and the caret moves between them; each says whether
-// the text changed.
-using ModelEdit = bool (*)(EditableLine &line);
+// The same keys' edits of the text alone, and the caret moves between them.
+using ModelEdit = void (*)(EditableLine &line);
 const ModelEdit kModelEdits[] = {
-    [](EditableLine &line) {
-        line.moveCursor(line.size(), false);
-        return false;
-    },
-    [](EditableLine &line) {
-        return line.insert(QStringLiteral("a"), EditableLine::EditKind::Typing);
-    },
-    [](EditableLine &line) { return line.backspace(); },
-    [](EditableLine &line) {
-        line.moveCursor(line.previousWord(line.cursor()), false);
-        return false;
-    },
-    [](EditableLine &line) {
-        line.moveCursor(0, false);
-        return false;
-    },
-    [](EditableLine &line) {
-        line.moveCursor(line.nextCharacter(0), false);
-        return false;
-    },
-    [](EditableLine &line) {
-        return line.insert(QStringLiteral("b"), EditableLine::EditKind::Typing);
-    },
-    [](EditableLine &line) { return line.undo(); },
-    [](EditableLine &line) {
-        line.moveCursor(line.size(), true);
-        return false;
-    },
-    [](EditableLine &line) {
-        line.moveCursor(line.selectionStart(), false);
-        return false;
-    },
+    [](EditableLine &line) { line.moveCursor(line.size(), false); },
+    [](EditableLine &line) { line.insert(QStringLiteral("a"), EditableLine::EditKind::Typing); },
+    [](EditableLine &line) { line.backspace(); },
+    [](EditableLine &line) { line.moveCursor(line.previousWord(line.cursor()), false); },
+    [](EditableLine &line) { line.moveCursor(0, false); },
+    [](EditableLine &line) { line.moveCursor(line.nextCharacter(0), false); },
+    [](EditableLine &line) { line.insert(QStringLiteral("b"), EditableLine::EditKind::Typing); },
+    [](EditableLine &line) { line.undo(); },
+    [](EditableLine &line) { line.moveCursor(line.size(), true); },
+    [](EditableLine &line) { line.moveCursor(line.selectionStart(), false); },
 };
 
 // One edit and what is told of it; not inlined, so that callgrind can count it alone.
 Q_NEVER_INLINE void editAndTell(ModelEdit edit, EditableLine &line, NoteEditAnnouncer &announcer,
                                 NoteEdit &target)
 {
-    announcer.tell(&target, line, edit(line));
+    edit(line);
+    announcer.tell(&target, line);
 }
 
 } // namespace
@@ -174,7 +152,7 @@ int main(int argc, char **argv)
         EditableLine model;
         model.setText(std::exchange(line, QString()));
         NoteEditAnnouncer announcer(ignoreAccessibilityEvent);
-        announcer.tell(&note, model, true); // the tool starts listening
+        announcer.tell(&note, model); // the tool starts listening
         std::vector<double> keys;
         QElapsedTimer timer;
         for (int round = 0; round < 3; ++round) {
