@@ -550,6 +550,13 @@ private slots:
         QCOMPARE(heard[0].text.size(), 1);
         QCOMPARE(heard[1].text, QStringLiteral("z"));
 
+        // Undo is told as the change it makes, with the selection it brings back.
+        QCOMPARE(told([&] { line.undo(); }),
+                 (QList<QAccessible::Event>{QAccessible::TextRemoved, QAccessible::TextInserted,
+                                            QAccessible::TextSelectionChanged}));
+        QCOMPARE(heard[0].text, QStringLiteral("z"));
+        QCOMPARE(heard[1].position, 11);
+
         // Nothing moved, nothing told.
         QVERIFY(told([] {}).isEmpty());
     }
