@@ -95,6 +95,18 @@ template <typename Edit> void measure(const char *name, Edit &edit, QString line
         }
     }
     printKeys(name, keys);
+
+    // What the settings keeper is handed when it saves: the whole text after a key changed it,
+    // let go before the next key as the keeper lets it go once its save has a copy of its own.
+    std::vector<double> copies;
+    for (int round = 0; round < 6; ++round) {
+        handleKey(edit, kKeys[round % 2 == 0 ? 1 : 2], image);
+        timer.restart();
+        QString whole = edit.text();
+        copies.push_back(milliseconds(timer));
+    }
+    std::sort(copies.begin(), copies.end());
+    std::printf("%s_whole_text_ms %.2f (median)\n", name, copies[copies.size() / 2]);
 }
 
 void ignoreAccessibilityEvent(QAccessibleEvent *) {}

@@ -34,7 +34,16 @@ bool splitsSurrogatePair(const EditableLine &line, qsizetype position)
 const QString &EditableLine::text() const
 {
     if (!m_wholeTextKnown) {
-        m_wholeText = m_buffer.toString();
+        // The copy last handed out is written over where nobody holds it any more: a memo of
+        // megabytes then costs a copy, not a fresh allocation's page faults too. One that has
+        // become far too large for the text is let go.
+        const bool reusable = m_wholeText.isDetached() && m_wholeText.capacity() >= size() &&
+                              m_wholeText.capacity() <= 2 * size() + 1024;
+        if (reusable)
+            m_wholeText.resize(size());
+        else
+            m_wholeText = QString(size(), Qt::Uninitialized);
+        m_buffer.copyTo(m_wholeText.data());
         m_wholeTextKnown = true;
     }
     return m_wholeText;
@@ -290,9 +299,7 @@ bool EditableLine::redo()
 void EditableLine::changeText(qsizetype position, const QString &removed, const QString &inserted)
 {
     m_buffer.replace(position, removed.size(), inserted);
-    // The whole text is let go rather than kept: whoever holds it keeps it, and nobody copies it
-    // on the way of a key.
-    m_wholeText = QString();
+    // The whole text is not copied on the way of a key: it is put together again when asked for.
     m_wholeTextKnown = false;
     if (m_keepReplacements)
         m_replacements.push_back(Replacement{position, removed, inserted});

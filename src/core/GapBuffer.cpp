@@ -34,6 +34,12 @@ QString GapBuffer::mid(qsizetype position, qsizetype length) const
     return part;
 }
 
+void GapBuffer::copyTo(QChar *to) const
+{
+    copyUnits(to, m_units.data(), m_gapStart);
+    copyUnits(to + m_gapStart, m_units.data() + m_gapEnd, qsizetype(m_units.size()) - m_gapEnd);
+}
+
 void GapBuffer::assign(QStringView text)
 {
     std::vector<QChar> units(std::size_t(text.size() + roomFor(text.size())));

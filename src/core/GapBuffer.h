@@ -20,7 +20,8 @@ public:
     }
     // The code units [position, position + length), both within the text.
     QString mid(qsizetype position, qsizetype length) const;
-    QString toString() const { return mid(0, size()); }
+    // Copies the whole text to where to points, which has room for size() code units.
+    void copyTo(QChar *to) const;
 
     // Holds text instead, with a gap at its end.
     void assign(QStringView text);

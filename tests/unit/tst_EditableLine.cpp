@@ -461,6 +461,24 @@ private slots:
         QCOMPARE(line.text(), expected);
     }
 
+    // The whole text is put together again after each change: a copy handed out before stays
+    // as it was, and one nobody holds any more is written over with the text as it is now,
+    // longer or shorter.
+    void wholeTextFollowsEachChange()
+    {
+        EditableLine line = lineWith(QStringLiteral("abcdef"), 6);
+        const QString held = line.text();
+        line.backspace();
+        QCOMPARE(held, QStringLiteral("abcdef"));
+        QCOMPARE(line.text(), QStringLiteral("abcde"));
+        line.insert(QStringLiteral("XYZ"));
+        QCOMPARE(line.text(), QStringLiteral("abcdeXYZ"));
+        line.remove(0, 7);
+        QCOMPARE(line.text(), QStringLiteral("Z"));
+        line.undo();
+        QCOMPARE(line.text(), QStringLiteral("abcdeXYZ"));
+    }
+
     void setTextForgetsTheHistory()
     {
         EditableLine line = lineWith(QStringLiteral("a"), 1);
