@@ -57,11 +57,16 @@ double milliseconds(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// One key and the paint after it; not inlined, so that callgrind can count it alone.
-Q_NEVER_INLINE void handleKey(QWidget &widget, const Key &key, QImage &image)
+void pressKey(QWidget &widget, const Key &key)
 {
     QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, QString::fromLatin1(key.text));
     QApplication::sendEvent(&widget, &press);
+}
+
+// One key and the paint after it; not inlined, so that callgrind can count it alone.
+Q_NEVER_INLINE void handleKey(QWidget &widget, const Key &key, QImage &image)
+{
+    pressKey(widget, key);
     widget.render(&image);
 }
 
@@ -100,7 +105,7 @@ template <typename Edit> void measure(const char *name, Edit &edit, QString line
     // let go before the next key as the keeper lets it go once its save has a copy of its own.
     std::vector<double> copies;
     for (int round = 0; round < 6; ++round) {
-        handleKey(edit, kKeys[round % 2 == 0 ? 1 : 2], image);
+        pressKey(edit, kKeys[round % 2 == 0 ? 1 : 2]);
         timer.restart();
         QString whole = edit.text();
         copies.push_back(milliseconds(timer));
@@ -175,6 +180,7 @@ int main(int argc, char **argv)
             }
         }
         printKeys("accessible", keys);
+        line = model.text();
     }
     if (withLineEdit) { // seconds a key: only on request
         QLineEdit lineEdit;
