@@ -2,9 +2,9 @@
 // Steady typing into the note's edit holding a memo of 10 MB while the settings keeper autosaves
 // it at its usual cadence. A key comes every 50 ms for 12 s; each key's handling and the paint
 // after it are timed, and so is every moment the event loop could not answer (a timer due every
-// millisecond that fired late): a key pressed then waited that long. Prints the worst of both
-// while a save ran and while none did, and how many saves were made. Goal: no key slower than a
-// frame (16 ms) while a save runs.
+// millisecond that fired late): a key pressed then waited that long. Prints the median and the
+// worst key and the worst stall while a save ran and while none did, beside the goal of a frame
+// (16 ms), and how many saves were made.
 #include "TenMegabyteLine.h"
 #include "core/SettingsKeeper.h"
 #include "noteedit/NoteEdit.h"
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -27,15 +28,28 @@ double milliseconds(qint64 nanoseconds)
     return double(nanoseconds) / 1e6;
 }
 
-struct Worst {
-    double saving = 0;
-    double idle = 0;
-    void add(bool whileSaving, double ms)
-    {
-        double &worst = whileSaving ? saving : idle;
-        worst = std::max(worst, ms);
-    }
+// One frame at 60 Hz.
+constexpr double kGoalMs = 16;
+
+// Times taken while a save ran and while none did.
+struct Times {
+    std::vector<double> saving;
+    std::vector<double> idle;
+    void add(bool whileSaving, double ms) { (whileSaving ? saving : idle).push_back(ms); }
 };
+
+void printTimes(const char *name, const char *when, std::vector<double> times, bool withMedian)
+{
+    if (times.empty()) {
+        std::printf("%s_%s: none\n", name, when);
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    if (withMedian)
+        std::printf("%s_median_%s_ms %.1f goal %.0f\n", name, when, times[times.size() / 2],
+                    kGoalMs);
+    std::printf("%s_worst_%s_ms %.1f goal %.0f\n", name, when, times.back(), kGoalMs);
+}
 
 } // namespace
 
@@ -66,8 +80,8 @@ int main(int argc, char **argv)
     // The first save of the memo, before the measure: typing goes on into a file that has it.
     keeper.saveNow();
 
-    Worst keys;
-    Worst stalls;
+    Times keys;
+    Times stalls;
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = clock.nsecsElapsed();
@@ -98,9 +112,9 @@ int main(int argc, char **argv)
     keeper.finishBackgroundSave();
 
     std::printf("typing_saves %d\n", saves);
-    std::printf("typing_key_worst_saving_ms %.1f\ntyping_key_worst_idle_ms %.1f\n", keys.saving,
-                keys.idle);
-    std::printf("typing_stall_worst_saving_ms %.1f\ntyping_stall_worst_idle_ms %.1f\n",
-                stalls.saving, stalls.idle);
+    printTimes("typing_key", "saving", keys.saving, true);
+    printTimes("typing_key", "idle", keys.idle, true);
+    printTimes("typing_stall", "saving", stalls.saving, false);
+    printTimes("typing_stall", "idle", stalls.idle, false);
     return 0;
 }

@@ -23,23 +23,52 @@ CharClass classOf(QChar c)
     return CharClass::Word;
 }
 
-bool splitsSurrogatePair(const QString &text, qsizetype position)
+bool splitsSurrogatePair(const EditableLine &line, qsizetype position)
 {
-    return position > 0 && position < text.size() && text[position].isLowSurrogate() &&
-           text[position - 1].isHighSurrogate();
+    return position > 0 && position < line.size() && line.at(position).isLowSurrogate() &&
+           line.at(position - 1).isHighSurrogate();
 }
 
 } // namespace
 
+const QString &EditableLine::text() const
+{
+    if (!m_wholeTextKnown) {
+        // The copy last handed out is written over where nobody holds it any more: a memo of
+        // megabytes then costs a copy, not a fresh allocation's page faults too. One that has
+        // become far too large for the text is let go.
+        const bool reusable = m_wholeText.isDetached() && m_wholeText.capacity() >= size() &&
+                              m_wholeText.capacity() <= 2 * size() + 1024;
+        if (reusable)
+            m_wholeText.resize(size());
+        else
+            m_wholeText = QString(size(), Qt::Uninitialized);
+        m_buffer.copyTo(m_wholeText.data());
+        m_wholeTextKnown = true;
+    }
+    return m_wholeText;
+}
+
+QString EditableLine::mid(qsizetype position, qsizetype length) const
+{
+    position = std::clamp<qsizetype>(position, 0, size());
+    return m_buffer.mid(position, std::clamp<qsizetype>(length, 0, size() - position));
+}
+
 QString EditableLine::selectedText() const
 {
-    return m_text.mid(selectionStart(), selectionEnd() - selectionStart());
+    return mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
 void EditableLine::setText(const QString &text)
 {
-    m_text = firstLine(text);
-    m_cursor = m_anchor = m_text.size();
+    const QString line = firstLine(text);
+    if (m_keepReplacements)
+        m_replacements.push_back(Replacement{0, this->text(), line});
+    m_buffer.assign(line);
+    m_wholeText = line; // the text as given, shared rather than copied
+    m_wholeTextKnown = true;
+    m_cursor = m_anchor = line.size();
     m_undo.clear();
     m_redo.clear();
     m_undoBytes = m_redoBytes = 0;
@@ -48,8 +77,8 @@ void EditableLine::setText(const QString &text)
 
 qsizetype EditableLine::clampToText(qsizetype position) const
 {
-    position = std::clamp<qsizetype>(position, 0, m_text.size());
-    return splitsSurrogatePair(m_text, position) ? position - 1 : position;
+    position = std::clamp<qsizetype>(position, 0, size());
+    return splitsSurrogatePair(*this, position) ? position - 1 : position;
 }
 
 void EditableLine::moveCursor(qsizetype position, bool extend)
@@ -70,12 +99,12 @@ void EditableLine::setSelection(qsizetype anchor, qsizetype cursor)
 qsizetype EditableLine::characterBoundary(qsizetype position, bool forward) const
 {
     position = clampToText(position);
-    if (forward ? position >= m_text.size() : position <= 0)
+    if (forward ? position >= size() : position <= 0)
         return position;
     const qsizetype start = clampToText(position - kGraphemeReach);
-    const qsizetype end = std::min(m_text.size(), position + kGraphemeReach);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + start,
-                               end - start);
+    const qsizetype end = std::min(size(), position + kGraphemeReach);
+    const QString around = m_buffer.mid(start, end - start);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, around.constData(), around.size());
     finder.setPosition(position - start);
     const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
     if (found < 0)
@@ -86,15 +115,15 @@ qsizetype EditableLine::characterBoundary(qsizetype position, bool forward) cons
 qsizetype EditableLine::nextWord(qsizetype position) const
 {
     qsizetype p = clampToText(position);
-    const qsizetype n = m_text.size();
-    if (p < n && classOf(m_text[p]) == CharClass::Punctuation) {
-        while (p < n && classOf(m_text[p]) == CharClass::Punctuation)
+    const qsizetype n = size();
+    if (p < n && classOf(at(p)) == CharClass::Punctuation) {
+        while (p < n && classOf(at(p)) == CharClass::Punctuation)
             ++p;
     } else {
-        while (p < n && classOf(m_text[p]) == CharClass::Word)
+        while (p < n && classOf(at(p)) == CharClass::Word)
             ++p;
     }
-    while (p < n && classOf(m_text[p]) == CharClass::Blank)
+    while (p < n && classOf(at(p)) == CharClass::Blank)
         ++p;
     return p;
 }
@@ -102,13 +131,13 @@ qsizetype EditableLine::nextWord(qsizetype position) const
 qsizetype EditableLine::previousWord(qsizetype position) const
 {
     qsizetype p = clampToText(position);
-    while (p > 0 && classOf(m_text[p - 1]) == CharClass::Blank)
+    while (p > 0 && classOf(at(p - 1)) == CharClass::Blank)
         --p;
-    if (p > 0 && classOf(m_text[p - 1]) == CharClass::Punctuation) {
-        while (p > 0 && classOf(m_text[p - 1]) == CharClass::Punctuation)
+    if (p > 0 && classOf(at(p - 1)) == CharClass::Punctuation) {
+        while (p > 0 && classOf(at(p - 1)) == CharClass::Punctuation)
             --p;
     } else {
-        while (p > 0 && classOf(m_text[p - 1]) == CharClass::Word)
+        while (p > 0 && classOf(at(p - 1)) == CharClass::Word)
             --p;
     }
     return p;
@@ -116,15 +145,15 @@ qsizetype EditableLine::previousWord(qsizetype position) const
 
 std::pair<qsizetype, qsizetype> EditableLine::wordAround(qsizetype position) const
 {
-    if (m_text.isEmpty())
+    if (size() == 0)
         return {0, 0};
-    const qsizetype at = std::min(clampToText(position), m_text.size() - 1);
-    const CharClass kind = classOf(m_text[at]);
-    qsizetype start = at;
-    qsizetype end = at + 1;
-    while (start > 0 && classOf(m_text[start - 1]) == kind)
+    const qsizetype hit = std::min(clampToText(position), size() - 1);
+    const CharClass kind = classOf(at(hit));
+    qsizetype start = hit;
+    qsizetype end = hit + 1;
+    while (start > 0 && classOf(at(start - 1)) == kind)
         --start;
-    while (end < m_text.size() && classOf(m_text[end]) == kind)
+    while (end < size() && classOf(at(end)) == kind)
         ++end;
     return {start, end};
 }
@@ -141,9 +170,9 @@ bool EditableLine::insert(const QString &text, EditKind kind)
 bool EditableLine::replaceAll(const QString &text)
 {
     const QString line = firstLine(text);
-    if (line == m_text)
+    if (line.size() == size() && line == this->text())
         return false;
-    replace(0, m_text.size(), line, EditKind::Single);
+    replace(0, size(), line, EditKind::Single);
     return true;
 }
 
@@ -172,7 +201,7 @@ bool EditableLine::backspace()
     if (m_cursor == 0)
         return false;
     qsizetype from = m_cursor - 1;
-    if (splitsSurrogatePair(m_text, from))
+    if (splitsSurrogatePair(*this, from))
         --from;
     return remove(from, m_cursor, EditKind::Deleting);
 }
@@ -212,7 +241,7 @@ void EditableLine::keepUndoWithinBudget()
 
 void EditableLine::replace(qsizetype position, qsizetype length, const QString &text, EditKind kind)
 {
-    const QString removed = m_text.mid(position, length);
+    const QString removed = m_buffer.mid(position, length);
     if (joinsLastEdit(position, length, text, kind)) {
         Edit &last = m_undo.back();
         if (kind == EditKind::Typing) {
@@ -231,7 +260,7 @@ void EditableLine::replace(qsizetype position, qsizetype length, const QString &
     m_redo.clear();
     m_redoBytes = 0;
     keepUndoWithinBudget();
-    m_text.replace(position, length, text);
+    changeText(position, removed, text);
     m_cursor = m_anchor = position + text.size();
     m_mayJoin = true;
 }
@@ -244,7 +273,7 @@ bool EditableLine::undo()
     m_undo.pop_back();
     m_undoBytes -= bytesOf(edit);
     m_redoBytes += bytesOf(edit);
-    m_text.replace(edit.position, edit.inserted.size(), edit.removed);
+    changeText(edit.position, edit.inserted, edit.removed);
     m_cursor = edit.cursorBefore;
     m_anchor = edit.anchorBefore;
     m_redo.push_back(std::move(edit));
@@ -260,9 +289,24 @@ bool EditableLine::redo()
     m_redo.pop_back();
     m_redoBytes -= bytesOf(edit);
     m_undoBytes += bytesOf(edit);
-    m_text.replace(edit.position, edit.removed.size(), edit.inserted);
+    changeText(edit.position, edit.removed, edit.inserted);
     m_cursor = m_anchor = edit.position + edit.inserted.size();
     m_undo.push_back(std::move(edit));
     m_mayJoin = false;
     return true;
+}
+
+void EditableLine::changeText(qsizetype position, const QString &removed, const QString &inserted)
+{
+    m_buffer.replace(position, removed.size(), inserted);
+    // The whole text is not copied on the way of a key: it is put together again when asked for.
+    m_wholeTextKnown = false;
+    if (m_keepReplacements)
+        m_replacements.push_back(Replacement{position, removed, inserted});
+}
+
+void EditableLine::keepReplacements(bool keep)
+{
+    m_keepReplacements = keep;
+    m_replacements.clear();
 }

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "GapBuffer.h"
+
 #include <QString>
 
 #include <algorithm>
 #include <deque>
 #include <utility>
+#include <vector>
 
 // The text of a one-line edit with its caret, selection and undo history, without any drawing.
-// No operation lays text out: each costs at most a plain scan of the text, so that the note stays
-// quick with a line of megabytes.
+// No operation lays text out, and an edit costs what it changes, not the length of the text (the
+// text lies in a gap buffer), so that the note stays quick with a line of megabytes. Whoever reads
+// the text on the way of a key reads a part of it (at, mid); the whole of it (text) is put together
+// only when asked for, once after each change.
 //
 // It holds one line: text given to it keeps only what stands before its first carriage return or
 // line feed (firstLine), so that it never holds what the settings file could not keep.
@@ -29,8 +34,12 @@ public:
     // deletions are undone together, as in every text field.
     enum class EditKind { Single, Typing, Deleting };
 
-    const QString &text() const { return m_text; }
-    qsizetype size() const { return m_text.size(); }
+    // The whole text: a copy of it is made when first asked for after a change.
+    const QString &text() const;
+    qsizetype size() const { return m_buffer.size(); }
+    QChar at(qsizetype position) const { return m_buffer.at(position); }
+    // The code units [position, position + length), clamped to the text.
+    QString mid(qsizetype position, qsizetype length) const;
     qsizetype cursor() const { return m_cursor; }
     qsizetype anchor() const { return m_anchor; }
     bool hasSelection() const { return m_cursor != m_anchor; }
@@ -46,7 +55,7 @@ public:
     // shrinks. Positions are clamped to the text.
     void moveCursor(qsizetype position, bool extend);
     void setSelection(qsizetype anchor, qsizetype cursor);
-    void selectAll() { setSelection(0, m_text.size()); }
+    void selectAll() { setSelection(0, size()); }
 
     // Caret stops one user-perceived character (grapheme) away.
     qsizetype nextCharacter(qsizetype position) const { return characterBoundary(position, true); }
@@ -83,6 +92,17 @@ public:
     // Bytes of text the undo and redo steps hold now.
     qsizetype undoBytes() const { return m_undoBytes + m_redoBytes; }
 
+    // One change of the text: at position, removed gave way to inserted.
+    struct Replacement {
+        qsizetype position;
+        QString removed;
+        QString inserted;
+    };
+    // While on, each change of the text is kept until taken, for those who tell others what
+    // changed without holding a copy of the whole text.
+    void keepReplacements(bool keep);
+    std::vector<Replacement> takeReplacements() { return std::exchange(m_replacements, {}); }
+
 private:
     struct Edit {
         qsizetype position;
@@ -96,13 +116,17 @@ private:
     qsizetype clampToText(qsizetype position) const;
     qsizetype characterBoundary(qsizetype position, bool forward) const;
     void replace(qsizetype position, qsizetype length, const QString &text, EditKind kind);
+    // Puts inserted in place of removed, which the text holds at position.
+    void changeText(qsizetype position, const QString &removed, const QString &inserted);
     bool joinsLastEdit(qsizetype position, qsizetype length, const QString &text,
                        EditKind kind) const;
     static qsizetype bytesOf(const Edit &edit);
     // Forgets the oldest steps while the history is over its budget, keeping the latest.
     void keepUndoWithinBudget();
 
-    QString m_text;
+    GapBuffer m_buffer;
+    mutable QString m_wholeText; // a copy of the whole text, once asked for
+    mutable bool m_wholeTextKnown = true;
     qsizetype m_cursor = 0;
     qsizetype m_anchor = 0;
     std::deque<Edit> m_undo; // the oldest first: that end is dropped when over the budget
@@ -111,4 +135,6 @@ private:
     qsizetype m_undoBytes = 0; // of the steps in m_undo
     qsizetype m_redoBytes = 0; // of the steps in m_redo
     bool m_mayJoin = false;    // false once the caret moved on its own since the last edit
+    bool m_keepReplacements = false;
+    std::vector<Replacement> m_replacements;
 };

@@ -7,15 +7,15 @@
 namespace
 {
 
-qsizetype offSurrogatePair(const QString &text, qsizetype position)
+qsizetype offSurrogatePair(const EditableLine &text, qsizetype position)
 {
-    if (position > 0 && position < text.size() && text[position].isLowSurrogate())
+    if (position > 0 && position < text.size() && text.at(position).isLowSurrogate())
         return position - 1;
     return position;
 }
 
 // What is drawn for text[from, to): control characters show as blanks, not as boxes.
-QString shownPart(const QString &text, qsizetype from, qsizetype to)
+QString shownPart(const EditableLine &text, qsizetype from, qsizetype to)
 {
     QString part = text.mid(from, to - from);
     for (QChar &c : part) {
@@ -65,8 +65,8 @@ qsizetype LineView::charactersForWidth() const
     return qsizetype(std::max<qreal>(m_width, 0) / m_averageCharWidth) * 2 + 16;
 }
 
-qreal LineView::widthUpTo(const QString &text, qsizetype from, qsizetype to, const QString &tail,
-                          qreal limit) const
+qreal LineView::widthUpTo(const EditableLine &text, qsizetype from, qsizetype to,
+                          const QString &tail, qreal limit) const
 {
     for (qsizetype length = charactersForWidth();; length *= 2) {
         const qsizetype end = offSurrogatePair(text, std::min(to, from + length));
@@ -79,7 +79,8 @@ qreal LineView::widthUpTo(const QString &text, qsizetype from, qsizetype to, con
     }
 }
 
-qsizetype LineView::firstFittingStart(const QString &text, qsizetype end, const QString &tail) const
+qsizetype LineView::firstFittingStart(const EditableLine &text, qsizetype end,
+                                      const QString &tail) const
 {
     for (qsizetype length = charactersForWidth();; length *= 2) {
         const qsizetype from = offSurrogatePair(text, std::max<qsizetype>(0, end - length));
@@ -101,11 +102,12 @@ qsizetype LineView::firstFittingStart(const QString &text, qsizetype end, const 
     }
 }
 
-void LineView::keepVisible(const QString &text, qsizetype cursor, const QString &preeditBeforeCaret)
+void LineView::keepVisible(const EditableLine &text, qsizetype cursor,
+                           const QString &preeditBeforeCaret)
 {
     const qsizetype before = m_start;
     m_start = offSurrogatePair(text, std::min(m_start, text.size()));
-    if (text.isEmpty() && preeditBeforeCaret.isEmpty()) {
+    if (text.size() == 0 && preeditBeforeCaret.isEmpty()) {
         // an empty line starts at the start, without measuring
     } else if (cursor < m_start) {
         m_start = cursor;
@@ -121,7 +123,8 @@ void LineView::keepVisible(const QString &text, qsizetype cursor, const QString 
         invalidate();
 }
 
-const QTextLayout &LineView::layout(const QString &text, qsizetype cursor, const QString &preedit,
+const QTextLayout &LineView::layout(const EditableLine &text, qsizetype cursor,
+                                    const QString &preedit,
                                     const QList<QTextLayout::FormatRange> &preeditFormats)
 {
     if (m_layout)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/EditableLine.h"
+
 #include <QFont>
 #include <QString>
 #include <QTextLayout>
@@ -31,14 +33,14 @@ public:
     // Scrolls as little as possible so that the caret at cursor, followed by the input method's
     // text before its own caret, is seen; and when the rest of the text leaves room at the right,
     // shows more of the text before it, as one-line edits do.
-    void keepVisible(const QString &text, qsizetype cursor, const QString &preeditBeforeCaret);
+    void keepVisible(const EditableLine &text, qsizetype cursor, const QString &preeditBeforeCaret);
 
     // Forgets the layout; call after any change of the text or of the input method's text.
     void invalidate() { m_layout.reset(); }
 
     // The visible part, laid out from start(), with the input method's text at cursor. Built
     // when first asked for after a change.
-    const QTextLayout &layout(const QString &text, qsizetype cursor, const QString &preedit,
+    const QTextLayout &layout(const EditableLine &text, qsizetype cursor, const QString &preedit,
                               const QList<QTextLayout::FormatRange> &preeditFormats);
     // How many characters of the text the layout holds (the preedit not counted).
     qsizetype laidOutLength() const { return m_laidOutLength; }
@@ -47,10 +49,10 @@ private:
     // A first guess of how many characters fill the width.
     qsizetype charactersForWidth() const;
     // The width of text[from, to) followed by tail, or something above limit if it is wider.
-    qreal widthUpTo(const QString &text, qsizetype from, qsizetype to, const QString &tail,
+    qreal widthUpTo(const EditableLine &text, qsizetype from, qsizetype to, const QString &tail,
                     qreal limit) const;
     // The smallest start from which text[start, end) followed by tail fits in the width.
-    qsizetype firstFittingStart(const QString &text, qsizetype end, const QString &tail) const;
+    qsizetype firstFittingStart(const EditableLine &text, qsizetype end, const QString &tail) const;
 
     QFont m_font;
     qreal m_width = 0;

@@ -177,11 +177,11 @@ void NoteEdit::afterChange(bool textChanged)
     update();
     updateMicroFocus();
     if (QAccessible::isActive())
-        m_announcer.tell(this, m_line, textChanged);
+        m_announcer.tell(this, m_line);
     else
-        m_announcer.stopListening();
+        m_announcer.stopListening(m_line);
     if (textChanged)
-        emit this->textChanged(m_line.text());
+        emit this->textChanged();
 }
 
 void NoteEdit::offerSelection() const
@@ -215,7 +215,7 @@ qreal NoteEdit::textTop() const
 
 const QTextLayout &NoteEdit::visibleLayout() const
 {
-    return m_view.layout(m_line.text(), m_line.cursor(), m_preedit, m_preeditFormats);
+    return m_view.layout(m_line, m_line.cursor(), m_preedit, m_preeditFormats);
 }
 
 qsizetype NoteEdit::positionAt(qreal x) const

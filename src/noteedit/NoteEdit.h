@@ -42,7 +42,15 @@ public:
     quint32 textColor() const { return m_textColor; }
     void setTextColor(quint32 argb);
 
+    // The whole text: a copy of it is made when first asked for after a change, so that nothing
+    // on the way of a key asks for it (see textPart).
     const QString &text() const { return m_line.text(); }
+    qsizetype textLength() const { return m_line.size(); }
+    // The code units [position, position + length) of the text, clamped to it.
+    QString textPart(qsizetype position, qsizetype length) const
+    {
+        return m_line.mid(position, length);
+    }
     // Replaces the whole text with its first line (the undo history starts anew) and leaves the
     // caret at the end.
     void setText(const QString &text);
@@ -79,7 +87,9 @@ public slots:
     void redo();
 
 signals:
-    void textChanged(const QString &text);
+    // The text changed; text() has it. The text itself is not sent, so that a key into a line of
+    // megabytes does not copy it.
+    void textChanged();
     void mouseDown(QMouseEvent *event);
     void mouseMove(QMouseEvent *event);
     void mouseUp(QMouseEvent *event);

@@ -105,12 +105,12 @@ QString NoteEditAccessible::text(int startOffset, int endOffset) const
 {
     if (startOffset > endOffset)
         return QString();
-    return edit()->text().mid(startOffset, endOffset - startOffset);
+    return edit()->textPart(startOffset, endOffset - startOffset);
 }
 
 int NoteEditAccessible::characterCount() const
 {
-    return int(edit()->text().size());
+    return int(edit()->textLength());
 }
 
 QRect NoteEditAccessible::characterRect(int offset) const
@@ -156,34 +156,35 @@ void NoteEditAccessible::replaceText(int startOffset, int endOffset, const QStri
     edit()->insert(text);
 }
 
-void NoteEditAnnouncer::tell(NoteEdit *edit, const EditableLine &line, bool textChanged)
+void NoteEditAnnouncer::tell(NoteEdit *edit, EditableLine &line)
 {
-    const QString &text = line.text();
     // No selection is one state, wherever the caret stands.
     const qsizetype selectionStart = line.hasSelection() ? line.selectionStart() : -1;
     const qsizetype selectionEnd = line.hasSelection() ? line.selectionEnd() : -1;
     if (!m_inStep) {
         // Tools that start listening read the text, caret and selection themselves; only what
         // changes from now on is news.
-        m_text = text;
+        line.keepReplacements(true);
         m_cursor = line.cursor();
         m_selectionStart = selectionStart;
         m_selectionEnd = selectionEnd;
         m_inStep = true;
         return;
     }
-    if (textChanged) {
-        const TextChange change = textChange(m_text, text);
-        const int at = int(change.position);
+    for (const EditableLine::Replacement &replacement : line.takeReplacements()) {
+        // Of the part replaced, only what differs is news: retyping a letter over itself is not.
+        const TextChange change = textChange(replacement.removed, replacement.inserted);
+        const int at = int(replacement.position + change.position);
         if (change.removedLength > 0) {
-            QAccessibleTextRemoveEvent removed(edit, at, m_text.mid(at, change.removedLength));
+            QAccessibleTextRemoveEvent removed(
+                edit, at, replacement.removed.mid(change.position, change.removedLength));
             m_sink(&removed);
         }
         if (change.insertedLength > 0) {
-            QAccessibleTextInsertEvent inserted(edit, at, text.mid(at, change.insertedLength));
+            QAccessibleTextInsertEvent inserted(
+                edit, at, replacement.inserted.mid(change.position, change.insertedLength));
             m_sink(&inserted);
         }
-        m_text = text;
     }
     if (selectionStart != m_selectionStart || selectionEnd != m_selectionEnd) {
         // A cleared selection is told too, so that the tool stops reading it as selected.
@@ -201,9 +202,11 @@ void NoteEditAnnouncer::tell(NoteEdit *edit, const EditableLine &line, bool text
     }
 }
 
-void NoteEditAnnouncer::stopListening()
+void NoteEditAnnouncer::stopListening(EditableLine &line)
 {
+    if (!m_inStep)
+        return;
     m_inStep = false;
-    m_text.clear();
+    line.keepReplacements(false);
     m_cursor = m_selectionStart = m_selectionEnd = -1;
 }

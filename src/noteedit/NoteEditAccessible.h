@@ -57,14 +57,15 @@ public:
     using Sink = void (*)(QAccessibleEvent *event);
     explicit NoteEditAnnouncer(Sink sink = &QAccessible::updateAccessibility) : m_sink(sink) {}
 
-    void tell(NoteEdit *edit, const EditableLine &line, bool textChanged);
-    // No tool listens: forgets the text it last heard, so that no copy of it is kept.
-    void stopListening();
+    // Tells what changed since the last time; from the first time on, the line keeps an account
+    // of its changes for it (and no copy of the whole text is held).
+    void tell(NoteEdit *edit, EditableLine &line);
+    // No tool listens: the line keeps no account of its changes.
+    void stopListening(EditableLine &line);
 
 private:
     Sink m_sink;
-    bool m_inStep = false; // whether m_text is what the tools last heard
-    QString m_text;
+    bool m_inStep = false; // whether the tools heard the state below and the line's changes
     qsizetype m_cursor = -1;
     qsizetype m_selectionStart = -1;
     qsizetype m_selectionEnd = -1;

@@ -22,7 +22,7 @@ constexpr qsizetype kSurroundingReach = 512;
 qsizetype NoteEdit::surroundingStart() const
 {
     qsizetype start = std::max<qsizetype>(0, m_line.cursor() - kSurroundingReach);
-    if (start > 0 && m_line.text()[start].isLowSurrogate())
+    if (start > 0 && m_line.at(start).isLowSurrogate())
         --start;
     return start;
 }
@@ -31,7 +31,7 @@ void NoteEdit::keepCaretVisible()
 {
     const bool wholeFits =
         !m_preedit.isEmpty() && QFontMetricsF(font()).horizontalAdvance(m_preedit) < m_view.width();
-    m_view.keepVisible(m_line.text(), m_line.cursor(),
+    m_view.keepVisible(m_line, m_line.cursor(),
                        wholeFits ? m_preedit : m_preedit.left(m_preeditCaret));
 }
 
@@ -136,17 +136,17 @@ QVariant NoteEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImAnchorPosition:
         return inWindow(m_line.anchor());
     case Qt::ImSurroundingText:
-        return m_line.text().mid(windowStart, windowEnd - windowStart);
+        return m_line.mid(windowStart, windowEnd - windowStart);
     case Qt::ImTextBeforeCursor:
-        return m_line.text().mid(windowStart, m_line.cursor() - windowStart);
+        return m_line.mid(windowStart, m_line.cursor() - windowStart);
     case Qt::ImTextAfterCursor:
-        return m_line.text().mid(m_line.cursor(), windowEnd - m_line.cursor());
+        return m_line.mid(m_line.cursor(), windowEnd - m_line.cursor());
     case Qt::ImCurrentSelection: {
         // The selected part of that same text: a selection of megabytes is not copied out at
         // every move of the caret.
         const qsizetype from = std::clamp(m_line.selectionStart(), windowStart, windowEnd);
         const qsizetype to = std::clamp(m_line.selectionEnd(), windowStart, windowEnd);
-        return m_line.text().mid(from, to - from);
+        return m_line.mid(from, to - from);
     }
     case Qt::ImMaximumTextLength:
         return QVariant(); // no limit

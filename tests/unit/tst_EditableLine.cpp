@@ -410,6 +410,75 @@ private slots:
         QCOMPARE(replaced.text(), QStringLiteral("old"));
     }
 
+    // The text lies around a gap left at the place of the last edit: a second edit just before
+    // it, at it, just after it, across it or far from it reads and changes the right characters,
+    // and undo puts back both edits wherever the gap went meanwhile.
+    void editsAroundTheGap_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("typed");
+        // The first edit types "XY" at 4: "abcdXYefgh", the gap after "XY" (at 6).
+        QTest::newRow("typed on at the gap") << 6 << 6 << QStringLiteral("Z");
+        QTest::newRow("just before the gap") << 5 << 5 << QStringLiteral("Z");
+        QTest::newRow("one after the gap") << 7 << 7 << QStringLiteral("Z");
+        QTest::newRow("removed before the gap") << 3 << 6 << QString();
+        QTest::newRow("removed after the gap") << 6 << 9 << QString();
+        QTest::newRow("replaced across the gap") << 5 << 8 << QStringLiteral("Z");
+        QTest::newRow("at the start") << 0 << 1 << QStringLiteral("Z");
+        QTest::newRow("at the end") << 10 << 10 << QStringLiteral("Z");
+        QTest::newRow("more than the gap holds")
+            << 2 << 8 << QString(1000, u'w') + QStringLiteral("\U0001F600");
+    }
+    void editsAroundTheGap()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, typed);
+        const QString first = QStringLiteral("abcdefgh");
+        EditableLine line = lineWith(first, 4);
+        line.insert(QStringLiteral("XY"));
+        QString expected = QStringLiteral("abcdXYefgh");
+        QCOMPARE(line.text(), expected);
+
+        line.setSelection(from, to);
+        QVERIFY(line.insert(typed)); // an empty one removes the selection
+        expected.replace(from, to - from, typed);
+        QCOMPARE(line.text(), expected);
+        QCOMPARE(line.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QCOMPARE(line.at(i), expected.at(i));
+        // Every part, those that span where the gap lies included.
+        for (qsizetype start = 0; start <= expected.size(); start += 3)
+            QCOMPARE(line.mid(start, 5), expected.mid(start, 5));
+
+        QVERIFY(line.undo());
+        QCOMPARE(line.text(), QStringLiteral("abcdXYefgh"));
+        QVERIFY(line.undo());
+        QCOMPARE(line.text(), first);
+        QVERIFY(line.redo());
+        QVERIFY(line.redo());
+        QCOMPARE(line.text(), expected);
+    }
+
+    // The whole text is put together again after each change: a copy handed out before stays
+    // as it was, and one nobody holds any more is written over with the text as it is now,
+    // longer or shorter.
+    void wholeTextFollowsEachChange()
+    {
+        EditableLine line = lineWith(QStringLiteral("abcdef"), 6);
+        const QString held = line.text();
+        line.backspace();
+        QCOMPARE(held, QStringLiteral("abcdef"));
+        QCOMPARE(line.text(), QStringLiteral("abcde"));
+        line.insert(QStringLiteral("XYZ"));
+        QCOMPARE(line.text(), QStringLiteral("abcdeXYZ"));
+        line.remove(0, 7);
+        QCOMPARE(line.text(), QStringLiteral("Z"));
+        line.undo();
+        QCOMPARE(line.text(), QStringLiteral("abcdeXYZ"));
+    }
+
     void setTextForgetsTheHistory()
     {
         EditableLine line = lineWith(QStringLiteral("a"), 1);

@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(changes.size(), 0);
         QTest::keyClick(m_edit.get(), Qt::Key_D);
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(changes.at(0).at(0).toString(), QStringLiteral("abd"));
+        QCOMPARE(m_edit->text(), QStringLiteral("abd"));
     }
 
     void clipboard()
@@ -510,48 +510,55 @@ private slots:
         line.setText(longLine(120'000));
         QVERIFY(line.size() > 1'000'000);
         line.moveCursor(10, false);
-        announcer.tell(m_edit.get(), line, true); // the tool starts listening: no news yet
+        announcer.tell(m_edit.get(), line); // the tool starts listening: no news yet
         QVERIFY(heard.isEmpty());
 
-        const auto told = [&](auto edit, bool textChanged) {
+        const auto told = [&](auto edit) {
             heard.clear();
             edit();
-            announcer.tell(m_edit.get(), line, textChanged);
+            announcer.tell(m_edit.get(), line);
             return heardTypes();
         };
         QCOMPARE(
-            told([&] { line.insert(QStringLiteral("x")); }, true),
+            told([&] { line.insert(QStringLiteral("x")); }),
             (QList<QAccessible::Event>{QAccessible::TextInserted, QAccessible::TextCaretMoved}));
         QCOMPARE(heard[0].position, 10);
         QCOMPARE(heard[0].text, QStringLiteral("x"));
         QCOMPARE(heard[1].position, 11);
 
         QCOMPARE(
-            told([&] { line.backspace(); }, true),
+            told([&] { line.backspace(); }),
             (QList<QAccessible::Event>{QAccessible::TextRemoved, QAccessible::TextCaretMoved}));
         QCOMPARE(heard[0].position, 10);
         QCOMPARE(heard[0].text, QStringLiteral("x"));
 
         // Delete leaves the caret where it is: the removal alone is told.
-        QCOMPARE(told([&] { line.deleteForward(); }, true),
+        QCOMPARE(told([&] { line.deleteForward(); }),
                  QList<QAccessible::Event>{QAccessible::TextRemoved});
 
         // A move is one caret event; a selection is told with its caret.
-        QCOMPARE(told([&] { line.moveCursor(11, false); }, false),
+        QCOMPARE(told([&] { line.moveCursor(11, false); }),
                  QList<QAccessible::Event>{QAccessible::TextCaretMoved});
-        QCOMPARE(told([&] { line.moveCursor(12, true); }, false),
+        QCOMPARE(told([&] { line.moveCursor(12, true); }),
                  (QList<QAccessible::Event>{QAccessible::TextSelectionChanged,
                                             QAccessible::TextCaretMoved}));
 
         // Typing over the selection: the selected part removed, the typed one inserted.
-        QCOMPARE(told([&] { line.insert(QStringLiteral("z")); }, true),
+        QCOMPARE(told([&] { line.insert(QStringLiteral("z")); }),
                  (QList<QAccessible::Event>{QAccessible::TextRemoved, QAccessible::TextInserted,
                                             QAccessible::TextSelectionChanged}));
         QCOMPARE(heard[0].text.size(), 1);
         QCOMPARE(heard[1].text, QStringLiteral("z"));
 
+        // Undo is told as the change it makes, with the selection it brings back.
+        QCOMPARE(told([&] { line.undo(); }),
+                 (QList<QAccessible::Event>{QAccessible::TextRemoved, QAccessible::TextInserted,
+                                            QAccessible::TextSelectionChanged}));
+        QCOMPARE(heard[0].text, QStringLiteral("z"));
+        QCOMPARE(heard[1].position, 11);
+
         // Nothing moved, nothing told.
-        QVERIFY(told([] {}, false).isEmpty());
+        QVERIFY(told([] {}).isEmpty());
     }
 
     void smallTextIsNotCut_data()
