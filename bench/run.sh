@@ -181,6 +181,7 @@ tick=$(build-bench/bench/tick_bench | awk '/tick_median_us/ {print $2}')
 long_line=$(build-bench/bench/long_line_bench 2>/dev/null)
 long_set=$(awk '/note_set_and_paint_ms/ {print $2}' <<<"$long_line")
 long_key=$(awk '/note_key_worst_ms/ {print $2}' <<<"$long_line")
+long_key_median=$(awk '/note_key_median_ms/ {print $2}' <<<"$long_line")
 
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN {print (v <= t) ? "ok" : "MISSED"}'; }
 start_ratio=$(awk -v a="$start_p" -v b="$start_b" 'BEGIN {printf "%.2f", a / b}')
@@ -201,7 +202,8 @@ printf '%-34s %10s %10s %10s  %s\n' "key to note unmapped (ms, worst)" "$latency
 printf '%-34s %10s %10s %10s  %s\n' "Pinlet --toggle, exec to end (ms)" "$command_median" "" "" "(reported)"
 printf '%-34s %10s %10s %10s  %s %s\n' "one polled look, Ctrl up (us)" "$tick" "" "" "<= 50" "$(verdict "$tick" 50)"
 printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line, set+paint (ms)" "$long_set" "" "" "<= 100" "$(verdict "$long_set" 100)"
-printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line, key+paint (ms, worst)" "$long_key" "" "" "<= 50" "$(verdict "$long_key" 50)"
+printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line, key+paint (ms, median)" "$long_key_median" "" "" "<= 16" "$(verdict "$long_key_median" 16)"
+printf '%-34s %10s %10s %10s  %s %s\n' "10 MB line, key+paint (ms, worst)" "$long_key" "" "" "<= 16" "$(verdict "$long_key" 16)"
 echo
 echo "The memory line by mapping (resident KiB, mean of the runs; 64 KiB or more apart):"
 printf '%8s %8s %8s  %s\n' "extra" "Pinlet" "bare" "mapping"
