@@ -40,6 +40,7 @@ press() {
     xdotool "${up[@]}"
 }
 
+notepad=
 first="$E2E_DIR/first" second="$E2E_DIR/second"
 copy_unpack "$zip" "$first" && copy_unpack "$zip" "$second" || exit 1
 

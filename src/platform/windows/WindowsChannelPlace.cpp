@@ -2,6 +2,7 @@
 #include "../ChannelPlace.h"
 
 #include "../SystemError.h"
+#include "WindowsUser.h"
 #include "core/NoteIdentity.h"
 
 #include <QCoreApplication>
@@ -153,11 +154,21 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
     return nullptr;
 }
 
-// The local socket is a named pipe, whose name is global and of any length; the server lets only
-// the user open it (QLocalServer::UserAccessOption).
-QString channelServerName(const QString &name, QString &)
+// The local socket is a named pipe, whose names all users and sessions share: the name carries
+// the user and the session, so that notes of two people, or of one in two sessions, never meet,
+// and the pipe's access list admits the user alone (WindowsChannelSocket.cpp).
+QString channelServerName(const QString &name, QString &error)
 {
-    return name;
+    const QString user = currentUserSid();
+    if (user.isEmpty()) {
+        error = QStringLiteral("the user's identity cannot be read: %1")
+                    .arg(systemError(GetLastError()));
+        return {};
+    }
+    return QStringLiteral("\\\\.\\pipe\\pinlet-%1-%2-%3")
+        .arg(user)
+        .arg(currentSessionId())
+        .arg(name);
 }
 
 QString channelFolderProblem(const QString &)

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#include "WindowsUser.h"
+
+#include <memory>
+#include <vector>
+
+#include <sddl.h>
+
+namespace
+{
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+// The TOKEN_USER of a process's token; empty where it cannot be read.
+std::vector<char> tokenUser(HANDLE process)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
+        return {};
+    const OwnedHandle owned(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<char> user(size);
+    if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size))
+        return {};
+    return user;
+}
+
+PSID sidOf(std::vector<char> &user)
+{
+    return reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid;
+}
+
+} // namespace
+
+QString currentUserSid()
+{
+    std::vector<char> user = tokenUser(GetCurrentProcess());
+    if (user.empty())
+        return {};
+    wchar_t *text = nullptr;
+    if (!ConvertSidToStringSidW(sidOf(user), &text))
+        return {};
+    const QString sid = QString::fromWCharArray(text);
+    LocalFree(text);
+    return sid;
+}
+
+DWORD currentSessionId()
+{
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    return session;
+}
+
+bool processIsCurrentUsers(DWORD processId)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return false;
+    const OwnedHandle owned(process);
+    std::vector<char> theirs = tokenUser(process);
+    std::vector<char> ours = tokenUser(GetCurrentProcess());
+    return !theirs.empty() && !ours.empty() && EqualSid(sidOf(theirs), sidOf(ours));
+}
+
+PSECURITY_DESCRIPTOR userOnlySecurityDescriptor()
+{
+    const QString sid = currentUserSid();
+    if (sid.isEmpty())
+        return nullptr;
+    // Owned by the user; protected from the folder's inherited entries; full access for the
+    // user alone.
+    const QString sddl = QStringLiteral("O:%1D:P(A;;FA;;;%1)").arg(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            reinterpret_cast<const wchar_t *>(sddl.utf16()), SDDL_REVISION_1, &descriptor, nullptr))
+        return nullptr;
+    return descriptor;
+}
