@@ -2,6 +2,7 @@
 #include "../ChannelPlace.h"
 
 #include "../SystemError.h"
+#include "WindowsPath.h"
 #include "WindowsUser.h"
 #include "core/NoteIdentity.h"
 
@@ -104,7 +105,8 @@ private:
 
 HANDLE openLockFile(const QString &path, bool create, bool *writable)
 {
-    const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
+    const std::wstring native = win32Path(path);
+    const wchar_t *name = native.c_str();
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     if (create) {
         HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
