@@ -17,6 +17,7 @@ folder="$E2E_DIR/note"
 copy_unpack "$zip" "$folder" || exit 1
 lock="$folder/Pinlet.ini.lock"
 # The pipe the lock file names ("socket NAME").
+pipe=
 published_pipe() { sed -n 's/^socket //p' "$lock" 2>/dev/null | tr -d '\r'; }
 hidden() { ! e2e_is_viewable "$1"; }
 
