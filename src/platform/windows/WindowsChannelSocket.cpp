@@ -79,8 +79,15 @@ bool ChannelConnection::connectTo(const QString &serverName)
 {
     d->socket->abort();
     d->socket->connectToServer(serverName);
-    if (d->socket->waitForConnected(kConnectTimeout))
+    if (d->socket->waitForConnected(kConnectTimeout)) {
+        // A start has the right to the foreground (the user just started it) and hands it to the
+        // note, which shows itself at a --show or a second start (platform/Foreground.h).
+        ULONG note = 0;
+        if (GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(d->socket->socketDescriptor()),
+                                        &note))
+            AllowSetForegroundWindow(note);
         return true;
+    }
     d->error = QStringLiteral("cannot connect to %1: %2").arg(serverName, d->socket->errorString());
     return false;
 }
