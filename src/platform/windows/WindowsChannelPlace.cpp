@@ -109,8 +109,14 @@ HANDLE openLockFile(const QString &path, bool create, bool *writable)
     const wchar_t *name = native.c_str();
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     if (create) {
-        HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        // A lock file made here is the user's alone: another user who could write it could
+        // lock its byte, and the owner's note would never start.
+        PSECURITY_DESCRIPTOR security = privateFileSecurityDescriptor();
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
+        HANDLE file =
+            CreateFileW(name, GENERIC_READ | GENERIC_WRITE, share, security ? &attributes : nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        LocalFree(security);
         if (file != INVALID_HANDLE_VALUE) {
             *writable = true;
             return file;

@@ -67,17 +67,30 @@ bool processIsCurrentUsers(DWORD processId)
     return !theirs.empty() && !ours.empty() && EqualSid(sidOf(theirs), sidOf(ours));
 }
 
-PSECURITY_DESCRIPTOR userOnlySecurityDescriptor()
+namespace
+{
+PSECURITY_DESCRIPTOR descriptorFor(const QString &accessList)
 {
     const QString sid = currentUserSid();
     if (sid.isEmpty())
         return nullptr;
-    // Owned by the user; protected from the folder's inherited entries; full access for the
-    // user alone.
-    const QString sddl = QStringLiteral("O:%1D:P(A;;FA;;;%1)").arg(sid);
+    // Owned by the user; "P": protected from the folder's inherited entries.
+    const QString sddl = QStringLiteral("O:%1D:P").arg(sid) + accessList.arg(sid);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
             reinterpret_cast<const wchar_t *>(sddl.utf16()), SDDL_REVISION_1, &descriptor, nullptr))
         return nullptr;
     return descriptor;
+}
+} // namespace
+
+PSECURITY_DESCRIPTOR userOnlySecurityDescriptor()
+{
+    return descriptorFor(QStringLiteral("(A;;FA;;;%1)"));
+}
+
+PSECURITY_DESCRIPTOR privateFileSecurityDescriptor()
+{
+    // FA: all access to a file; SY: SYSTEM; BA: the Administrators.
+    return descriptorFor(QStringLiteral("(A;;FA;;;%1)(A;;FA;;;SY)(A;;FA;;;BA)"));
 }

@@ -18,6 +18,11 @@ DWORD currentSessionId();
 // (the process is gone, or is another user's and keeps its token to itself).
 bool processIsCurrentUsers(DWORD processId);
 
-// A security descriptor whose access list admits this program's user alone (and owned by that
-// user), for a file or a pipe the note makes; LocalFree() it. Null where it cannot be made.
+// A security descriptor owned by this program's user whose access list admits that user alone,
+// for the note's pipe; LocalFree() it. Null where it cannot be made.
 PSECURITY_DESCRIPTOR userOnlySecurityDescriptor();
+
+// The same for a file the note makes, which also admits SYSTEM and the Administrators, as the
+// user's own profile does (backups, the administrator's repairs): what a mode of 0600 is on
+// Linux. The folder's inherited entries (every user of C:\Pinlet) are kept out.
+PSECURITY_DESCRIPTOR privateFileSecurityDescriptor();
