@@ -30,7 +30,7 @@ if [ $# -eq 0 ]; then
     if PINLET_WINDOWS_BUILD="$build" scripts/package-windows.sh >"$WINE_DIR/package.log" 2>&1; then
         echo "windows: packaged after $((SECONDS - started)) s"
         for script in tests/windows/note.sh tests/windows/folders.sh tests/windows/keys.sh \
-            tests/windows/installer.sh; do
+            tests/windows/channel.sh tests/windows/installer.sh; do
             echo "windows: $script"
             PINLET_WINDOWS_BUILD="$build" bash "$script" || failed=1
         done

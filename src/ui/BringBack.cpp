@@ -2,6 +2,7 @@
 #include "BringBack.h"
 
 #include "core/ScreenFit.h"
+#include "platform/Foreground.h"
 #include "platform/PlatformChoice.h"
 
 #include <QGuiApplication>
@@ -49,6 +50,8 @@ void bringBack(QWidget *window)
         window->show();
     window->raise();
     window->activateWindow();
+    // Where the system keeps the keys with the program the user works in, they are asked for.
+    takeForeground(window->winId());
 }
 
 void minimise(QWidget *window)

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Folders and files the note cannot write, under wine, with the portable zip: unpacked onto a
 # read-only mount (as into "C:\Program Files"), the copy keeps its settings in %APPDATA%\Pinlet
-# as an installed one does, says so in its log, and --close ends it with its memo saved there.
+# as an installed one does, says so in its log, and --close ends it with its memo saved there. A
+# Pinlet.ini made read-only takes no save and gathers no copies beside it; writable again, it
+# takes the memo.
 # Wine runs as root here, and root writes whatever chmod says: a folder it cannot write is a
 # read-only bind mount.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
@@ -46,5 +48,34 @@ copy_run "$readonly_copy" --close
 check_eq "--close ends with 0" 0 "$RC"
 check "--close ends the note" e2e_wait_for 20 e2e_exited "$pid"
 check "the memo stays in %APPDATA%\\Pinlet" ini_memo_is "$appdata_pinlet/Pinlet.ini" "kept in appdata"
+
+# Pinlet.ini made read-only (wine shows a file without write permission as read-only).
+writable_copy="$E2E_DIR/writable"
+copy_unpack "$zip" "$writable_copy" || exit 1
+ini="$writable_copy/Pinlet.ini"
+check "a copy in a writable folder starts" copy_up "$writable_copy"
+pid=$COPY_PID note=$COPY_NOTE
+check "it takes the keys" copy_ready "$note" "文字テスト"
+xdotool key ctrl+a type --delay 30 "before"
+check "its memo is saved beside it" e2e_wait_for 20 ini_memo_is "$ini" "before"
+files_before=$(ls -A "$writable_copy")
+chmod a-w "$ini"
+check "it takes the keys again" copy_ready "$note" "before"
+xdotool key End type --delay 30 " and after"
+# Each autosave tries, fails and rests: nothing may gather beside the file meanwhile (the one
+# new file a try writes is there while it tries).
+same_files() { [ "$(ls -A "$writable_copy")" = "$files_before" ]; }
+at_most_one_new_file() { [ "$(comm -13 <(echo "$files_before") <(ls -A "$writable_copy") | wc -l)" -le 1 ]; }
+check "the read-only file gathers no copies beside it" e2e_holds 8 at_most_one_new_file ||
+    e2e_log "the folder holds: $(ls -A "$writable_copy")"
+check "and keeps what it held" ini_memo_is "$ini" "before"
+chmod u+w "$ini"
+# A failing save rests before it tries again, longer after each failure.
+check "writable again, it takes the memo at a later try" \
+    e2e_wait_for 90 ini_memo_is "$ini" "before and after"
+copy_run "$writable_copy" --close
+check_eq "--close ends with 0" 0 "$RC"
+check "the note ends" e2e_wait_for 20 e2e_exited "$pid"
+check "and nothing left beside the file" same_files
 
 e2e_finish

@@ -4,7 +4,8 @@
 # reach the keyboard hooks of every wine program): a letter typed there before is no half of a
 # hot key ("fix the box" holds an x, and Ctrl+Alt+1, held long enough for a poll to see it too,
 # then hides the note, never closes it); one Ctrl+Alt+X, tapped as fast as xdotool types, closes
-# every copy, each in a folder of its own.
+# every copy, each in a folder of its own. The show key pressed there brings the note back with
+# the keys.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
 # shellcheck source=tests/windows/e2e_begin.sh
 source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64.zip' "portable zip"
@@ -40,6 +41,7 @@ press() {
     xdotool "${up[@]}"
 }
 
+notepad=
 first="$E2E_DIR/first" second="$E2E_DIR/second"
 copy_unpack "$zip" "$first" && copy_unpack "$zip" "$second" || exit 1
 
@@ -56,6 +58,22 @@ check "notepad takes the keys" notepad_ready "fix the box"
 press ctrl+alt+1 350
 check "Ctrl+Alt+1 after \"fix the box\" hides the note" e2e_wait_for 10 hidden "$first_note"
 check "and does not close it" e2e_holds 2 runs "$first_pid"
+# The show key while notepad has the focus: the note comes back with the keys (on Windows the
+# foreground lock keeps them with notepad unless the note asks for them).
+memo_has() { [ -f "$first/Pinlet.ini" ] && tr -d '\r' <"$first/Pinlet.ini" | grep -q "^text=.*$1"; }
+check "notepad has the keys" notepad_ready "shown by the key"
+press ctrl+alt+1 350
+check "Ctrl+Alt+1 from notepad shows the note" e2e_wait_for 10 e2e_is_viewable "$first_note"
+# Keys sent before wine has handed the focus on are lost: typed again, at most three times.
+typed_into_note() {
+    local try
+    for try in 1 2 3; do
+        xdotool type --delay 30 " keys"
+        e2e_wait_for 10 memo_has " keys" && return 0
+    done
+    return 1
+}
+check "and the note has the keys" typed_into_note
 
 check "the second copy starts beside it" copy_up "$second"
 second_pid=$COPY_PID

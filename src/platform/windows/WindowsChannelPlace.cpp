@@ -4,6 +4,8 @@
 #include "../ProgramProcess.h"
 
 #include "../SystemError.h"
+#include "WindowsPath.h"
+#include "WindowsUser.h"
 #include "core/NoteIdentity.h"
 
 #include <QCoreApplication>
@@ -108,11 +110,18 @@ private:
 
 HANDLE openLockFile(const QString &path, bool create, bool *writable)
 {
-    const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
+    const std::wstring native = win32Path(path);
+    const wchar_t *name = native.c_str();
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     if (create) {
-        HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        // A lock file made here is the user's alone: another user who could write it could
+        // lock its byte, and the owner's note would never start.
+        PSECURITY_DESCRIPTOR security = privateFileSecurityDescriptor();
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
+        HANDLE file =
+            CreateFileW(name, GENERIC_READ | GENERIC_WRITE, share, security ? &attributes : nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        LocalFree(security);
         if (file != INVALID_HANDLE_VALUE) {
             *writable = true;
             return file;
@@ -158,11 +167,21 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
     return nullptr;
 }
 
-// The local socket is a named pipe, whose name is global and of any length; the server lets only
-// the user open it (QLocalServer::UserAccessOption).
-QString channelServerName(const QString &name, QString &)
+// The local socket is a named pipe, whose names all users and sessions share: the name carries
+// the user and the session, so that notes of two people, or of one in two sessions, never meet,
+// and the pipe's access list admits the user alone (WindowsChannelSocket.cpp).
+QString channelServerName(const QString &name, QString &error)
 {
-    return name;
+    const QString user = currentUserSid();
+    if (user.isEmpty()) {
+        error = QStringLiteral("the user's identity cannot be read: %1")
+                    .arg(systemError(GetLastError()));
+        return {};
+    }
+    return QStringLiteral("\\\\.\\pipe\\pinlet-%1-%2-%3")
+        .arg(user)
+        .arg(currentSessionId())
+        .arg(name);
 }
 
 QString channelFolderProblem(const QString &)

@@ -1,12 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "../ChannelSocket.h"
 
-#include <QDeadlineTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include "../SystemError.h"
+#include "WindowsUser.h"
 
-// On Windows the channel is Qt's named pipe: the system has no lighter road the event loop can
-// watch, and a pipe made with UserAccessOption admits this user only.
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QWinEventNotifier>
+
+#include <deque>
+
+#include <windows.h>
+
+// On Windows the channel is a named pipe. The note makes it itself rather than through
+// QLocalServer: the pipe's first instance must say so (FILE_FLAG_FIRST_PIPE_INSTANCE), or a
+// program that made a pipe of that name before the note would take the starts' words and the
+// note would never hear them; and its access list admits the user alone. Each connection, once
+// made, is Qt's QLocalSocket on the pipe's handle, on both ends.
 
 struct ChannelConnection::Private {
     QLocalSocket *socket = nullptr; // a child of the connection
@@ -15,14 +27,36 @@ struct ChannelConnection::Private {
 };
 
 struct ChannelListener::Private {
-    QLocalServer *server = nullptr; // a child of the listener
+    ~Private();
+    // Makes the next instance of the pipe and waits, without blocking, for a start to connect.
+    bool listenAgain();
+    bool createInstance(DWORD firstFlag);
+    void waitForClient();
+    void accept();
+    void failed(const QString &what, DWORD code);
+
+    ChannelListener *owner = nullptr;
+    QString name;
     QString error;
+    PSECURITY_DESCRIPTOR security = nullptr;
+    HANDLE waiting = INVALID_HANDLE_VALUE; // the instance the next start connects to
+    OVERLAPPED overlapped{};
+    QWinEventNotifier *notifier = nullptr;   // a child of the listener
+    QTimer *retry = nullptr;                 // a child of the listener
+    std::deque<ChannelConnection *> pending; // children of the listener until taken
 };
 
 namespace
 {
 // How long a start waits for the pipe to take it: a local pipe is there at once or not at all.
 constexpr int kConnectTimeout = 1000;
+// Connections accepted before the note takes them; further starts wait for an instance.
+constexpr size_t kAcceptedAhead = 4;
+// How many names the note tries when others hold its own.
+constexpr int kNameTries = 4;
+// How long the listener rests after a failure before it makes an instance again.
+constexpr int kRetryInterval = 1000;
+constexpr DWORD kBufferSize = 4096;
 } // namespace
 
 ChannelConnection::ChannelConnection(QObject *parent)
@@ -45,8 +79,15 @@ bool ChannelConnection::connectTo(const QString &serverName)
 {
     d->socket->abort();
     d->socket->connectToServer(serverName);
-    if (d->socket->waitForConnected(kConnectTimeout))
+    if (d->socket->waitForConnected(kConnectTimeout)) {
+        // A start has the right to the foreground (the user just started it) and hands it to the
+        // note, which shows itself at a --show or a second start (platform/Foreground.h).
+        ULONG note = 0;
+        if (GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(d->socket->socketDescriptor()),
+                                        &note))
+            AllowSetForegroundWindow(note);
         return true;
+    }
     d->error = QStringLiteral("cannot connect to %1: %2").arg(serverName, d->socket->errorString());
     return false;
 }
@@ -58,7 +99,16 @@ bool ChannelConnection::isConnected() const
 
 bool ChannelConnection::peerIsUser() const
 {
-    return isConnected(); // the pipe admits no one else
+    if (!isConnected())
+        return false;
+    // A pipe's name is no proof of who made it: the process at the other end is asked.
+    const auto pipe = reinterpret_cast<HANDLE>(d->socket->socketDescriptor());
+    ULONG peer = 0;
+    if (!GetNamedPipeServerProcessId(pipe, &peer))
+        return false;
+    if (peer == GetCurrentProcessId() && !GetNamedPipeClientProcessId(pipe, &peer))
+        return false;
+    return processIsCurrentUsers(peer);
 }
 
 void ChannelConnection::setReadLimit(qint64 limit)
@@ -143,25 +193,160 @@ QString ChannelConnection::errorString() const
 
 ChannelListener::ChannelListener(QObject *parent) : QObject(parent), d(std::make_unique<Private>())
 {
-    d->server = new QLocalServer(this);
-    d->server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(d->server, &QLocalServer::newConnection, this, &ChannelListener::newConnection);
+    d->owner = this;
+    d->overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    d->notifier = new QWinEventNotifier(d->overlapped.hEvent, this);
+    d->notifier->setEnabled(false);
+    connect(d->notifier, &QWinEventNotifier::activated, this, [this] { d->accept(); });
+    d->retry = new QTimer(this);
+    d->retry->setSingleShot(true);
+    d->retry->setInterval(kRetryInterval);
+    connect(d->retry, &QTimer::timeout, this, [this] { d->listenAgain(); });
 }
 
 ChannelListener::~ChannelListener() = default;
 
+ChannelListener::Private::~Private()
+{
+    if (waiting != INVALID_HANDLE_VALUE) {
+        DWORD transferred = 0;
+        if (CancelIoEx(waiting, &overlapped))
+            GetOverlappedResult(waiting, &overlapped, &transferred, TRUE);
+        CloseHandle(waiting);
+    }
+    // The notifier, a child of the listener, is gone before this.
+    if (overlapped.hEvent)
+        CloseHandle(overlapped.hEvent);
+    LocalFree(security);
+}
+
 bool ChannelListener::listen(const QString &serverName)
 {
-    QLocalServer::removeServer(serverName);
-    if (d->server->listen(serverName))
-        return true;
-    d->error = d->server->errorString();
+    d->security = userOnlySecurityDescriptor();
+    if (!d->security) {
+        d->error = QStringLiteral("no access list for the user alone: %1")
+                       .arg(systemError(GetLastError()));
+        return false;
+    }
+    // A killed note's pipe went with it. A pipe of this name is another program's, which would
+    // take the words meant for the note: the note takes a name nobody can guess instead, and
+    // publishes it in its lock file, where starts look first.
+    QString held;
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        d->name = attempt == 0 ? serverName
+                               : QStringLiteral("%1-%2")
+                                     .arg(serverName)
+                                     .arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                          QLatin1Char('0'));
+        if (d->createInstance(FILE_FLAG_FIRST_PIPE_INSTANCE)) {
+            if (!held.isEmpty())
+                qCWarning(lcChannel).noquote()
+                    << "the pipe" << held << "is held by another program: the note listens at"
+                    << d->name;
+            d->waitForClient();
+            return true;
+        }
+        const DWORD code = GetLastError();
+        if (code != ERROR_ACCESS_DENIED && code != ERROR_PIPE_BUSY) {
+            d->error = systemError(code);
+            return false;
+        }
+        if (held.isEmpty())
+            held = d->name;
+    }
+    d->error = QStringLiteral("%1 and %2 other names are held by other programs")
+                   .arg(held)
+                   .arg(kNameTries - 1);
     return false;
+}
+
+bool ChannelListener::Private::createInstance(DWORD firstFlag)
+{
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
+    waiting = CreateNamedPipeW(reinterpret_cast<const wchar_t *>(name.utf16()),
+                               PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | firstFlag,
+                               PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT |
+                                   PIPE_REJECT_REMOTE_CLIENTS,
+                               PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0, &attributes);
+    return waiting != INVALID_HANDLE_VALUE;
+}
+
+bool ChannelListener::Private::listenAgain()
+{
+    if (waiting != INVALID_HANDLE_VALUE || pending.size() >= kAcceptedAhead)
+        return true;
+    if (!createInstance(0)) {
+        failed(QStringLiteral("cannot make another instance of the pipe %1").arg(name),
+               GetLastError());
+        return false;
+    }
+    waitForClient();
+    return true;
+}
+
+void ChannelListener::Private::waitForClient()
+{
+    ResetEvent(overlapped.hEvent);
+    if (ConnectNamedPipe(waiting, &overlapped)) {
+        accept();
+        return;
+    }
+    switch (const DWORD code = GetLastError()) {
+    case ERROR_IO_PENDING:
+        notifier->setEnabled(true);
+        return;
+    case ERROR_PIPE_CONNECTED: // a start came between the instance and the wait
+        SetEvent(overlapped.hEvent);
+        accept();
+        return;
+    default:
+        CloseHandle(waiting);
+        waiting = INVALID_HANDLE_VALUE;
+        failed(QStringLiteral("cannot wait for a start at %1").arg(name), code);
+    }
+}
+
+void ChannelListener::Private::accept()
+{
+    if (waiting == INVALID_HANDLE_VALUE)
+        return;
+    DWORD transferred = 0;
+    const bool connected = GetOverlappedResult(waiting, &overlapped, &transferred, FALSE) ||
+                           GetLastError() == ERROR_PIPE_CONNECTED;
+    if (!connected && GetLastError() == ERROR_IO_INCOMPLETE)
+        return; // not yet: the notifier comes again
+    const DWORD code = GetLastError();
+    ResetEvent(overlapped.hEvent);
+    notifier->setEnabled(false);
+    HANDLE pipe = std::exchange(waiting, INVALID_HANDLE_VALUE);
+    if (!connected) {
+        CloseHandle(pipe);
+        failed(QStringLiteral("a start could not connect at %1").arg(name), code);
+        return;
+    }
+    auto *socket = new QLocalSocket;
+    if (!socket->setSocketDescriptor(reinterpret_cast<qintptr>(pipe))) {
+        delete socket;
+        CloseHandle(pipe);
+        failed(QStringLiteral("cannot take a connection at %1").arg(name), ERROR_SUCCESS);
+        return;
+    }
+    auto accepted = std::make_unique<ChannelConnection::Private>();
+    accepted->socket = socket;
+    pending.push_back(new ChannelConnection(std::move(accepted), owner));
+    listenAgain();
+    emit owner->newConnection();
+}
+
+void ChannelListener::Private::failed(const QString &what, DWORD code)
+{
+    qCWarning(lcChannel).noquote() << what + QStringLiteral(": ") + systemError(code);
+    retry->start();
 }
 
 QString ChannelListener::fullServerName() const
 {
-    return d->server->fullServerName();
+    return d->name;
 }
 
 QString ChannelListener::errorString() const
@@ -171,10 +356,11 @@ QString ChannelListener::errorString() const
 
 ChannelConnection *ChannelListener::nextPendingConnection()
 {
-    QLocalSocket *socket = d->server->nextPendingConnection();
-    if (!socket)
+    if (d->pending.empty())
         return nullptr;
-    auto accepted = std::make_unique<ChannelConnection::Private>();
-    accepted->socket = socket;
-    return new ChannelConnection(std::move(accepted));
+    ChannelConnection *connection = d->pending.front();
+    d->pending.pop_front();
+    connection->setParent(nullptr);
+    d->listenAgain();
+    return connection;
 }

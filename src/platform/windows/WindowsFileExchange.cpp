@@ -6,8 +6,12 @@
 // name first and the new one into place after, and a kill between the two left no file at all.
 #include "core/FileExchange.h"
 
+#include "platform/SystemError.h"
+#include "platform/windows/WindowsPath.h"
+
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <windows.h>
 
@@ -16,18 +20,52 @@ namespace
 
 QString lastErrorText()
 {
-    return QString::fromStdWString(std::to_wstring(GetLastError()));
+    return systemError(GetLastError());
 }
 
 std::wstring native(const QString &path)
 {
-    return QDir::toNativeSeparators(path).toStdWString();
+    return win32Path(path);
+}
+
+// Why `to` cannot be replaced now, before anything is made for it; empty where it can, or is
+// not there. A rename onto a read-only file fails, and so does one onto a file another program
+// (a sync tool, a virus scanner) holds open without letting others delete it: the hard link made
+// for the old file could then not be removed either, and every try would leave one behind.
+QString whyNotReplaceable(const std::wstring &to)
+{
+    const DWORD attributes = GetFileAttributesW(to.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {};
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return QStringLiteral("the file is read-only");
+    HANDLE probe =
+        CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return {};
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION)
+        return QStringLiteral("another program holds the file open: %1").arg(systemError(code));
+    return {}; // the rename says what it finds
 }
 
 } // namespace
 
 FileExchanged exchangeFile(const QString &from, const QString &to)
 {
+    // The new file took the old one's attributes; a read-only one could not be removed after a
+    // failure, and copies would pile up beside the file.
+    const auto removable = qScopeGuard([&from] {
+        const std::wstring name = native(from);
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesW(name.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    });
+    if (const QString why = whyNotReplaceable(native(to)); !why.isEmpty())
+        return {FileExchanged::Outcome::Failed, why};
     const QString kept = from + QStringLiteral(".replaced");
     for (int round = 0; round < 2; ++round) {
         QFile::remove(kept);

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "WindowsUser.h"
+
+#include <memory>
+#include <vector>
+
+#include <sddl.h>
+
+namespace
+{
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+// The TOKEN_USER of a process's token; empty where it cannot be read.
+std::vector<char> tokenUser(HANDLE process)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
+        return {};
+    const OwnedHandle owned(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<char> user(size);
+    if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size))
+        return {};
+    return user;
+}
+
+PSID sidOf(std::vector<char> &user)
+{
+    return reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid;
+}
+
+} // namespace
+
+QString currentUserSid()
+{
+    std::vector<char> user = tokenUser(GetCurrentProcess());
+    if (user.empty())
+        return {};
+    wchar_t *text = nullptr;
+    if (!ConvertSidToStringSidW(sidOf(user), &text))
+        return {};
+    const QString sid = QString::fromWCharArray(text);
+    LocalFree(text);
+    return sid;
+}
+
+DWORD currentSessionId()
+{
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    return session;
+}
+
+bool processIsCurrentUsers(DWORD processId)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return false;
+    const OwnedHandle owned(process);
+    std::vector<char> theirs = tokenUser(process);
+    std::vector<char> ours = tokenUser(GetCurrentProcess());
+    return !theirs.empty() && !ours.empty() && EqualSid(sidOf(theirs), sidOf(ours));
+}
+
+namespace
+{
+PSECURITY_DESCRIPTOR descriptorFor(const QString &accessList)
+{
+    const QString sid = currentUserSid();
+    if (sid.isEmpty())
+        return nullptr;
+    // Owned by the user; "P": protected from the folder's inherited entries.
+    const QString sddl = QStringLiteral("O:%1D:P").arg(sid) + accessList.arg(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            reinterpret_cast<const wchar_t *>(sddl.utf16()), SDDL_REVISION_1, &descriptor, nullptr))
+        return nullptr;
+    return descriptor;
+}
+} // namespace
+
+PSECURITY_DESCRIPTOR userOnlySecurityDescriptor()
+{
+    return descriptorFor(QStringLiteral("(A;;FA;;;%1)"));
+}
+
+PSECURITY_DESCRIPTOR privateFileSecurityDescriptor()
+{
+    // FA: all access to a file; SY: SYSTEM; BA: the Administrators.
+    return descriptorFor(QStringLiteral("(A;;FA;;;%1)(A;;FA;;;SY)(A;;FA;;;BA)"));
+}
