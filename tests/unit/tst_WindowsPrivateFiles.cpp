@@ -2,7 +2,7 @@
 // The files the note makes on Windows are its user's: the lock file's access list, read back
 // through the system, admits the user, SYSTEM and the Administrators, and nothing the folder
 // would pass on to it.
-#include "platform/ChannelPlace.h"
+#include "platform/NoteLock.h"
 #include "platform/windows/WindowsUser.h"
 
 #include <QDir>
