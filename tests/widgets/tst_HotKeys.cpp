@@ -207,12 +207,18 @@ private slots:
     void platformBackendWithoutAnXServer()
     {
         // Under the offscreen platform there is no X connection: nothing is down, nothing is
-        // listened to, nothing breaks.
+        // listened to on X11, nothing breaks.
         const auto keys = createKeyState();
         for (const quint16 key : {quint16{0x11}, quint16{0x12}, quint16{0x31}, quint16{0x35},
                                   quint16{0x41}, quint16{0x58}})
             QCOMPARE(keys->look(key), KeyLook{});
+#ifdef Q_OS_WIN
+        // Windows tells its keyboard hook of every key, whatever Qt's platform.
+        QVERIFY(keys->startListening([]{}));
+        keys->stopListening();
+#else
         QVERIFY(!keys->startListening([] {}));
+#endif
     }
 
     void ctrlUpCostsOneQuery()

@@ -12,7 +12,7 @@ zip=$PINLET_BINARY
 source "$here/copies.sh"
 
 holder="$E2E_DIR/pipe_holder.exe"
-x86_64-w64-mingw32-gcc -municode -O2 -o "$holder" "$here/pipe_holder.c" || exit 1
+x86_64-w64-mingw32-gcc-posix -municode -O2 -o "$holder" "$here/pipe_holder.c" || exit 1
 folder="$E2E_DIR/note"
 copy_unpack "$zip" "$folder" || exit 1
 lock="$folder/Pinlet.ini.lock"

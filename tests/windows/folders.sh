@@ -4,7 +4,7 @@
 # read-only mount (as into "C:\Program Files"), the copy keeps its settings in %APPDATA%\Pinlet
 # as an installed one does, says so in its log, and --close ends it with its memo saved there. A
 # Pinlet.ini made read-only takes no save and gathers no copies beside it; writable again, it
-# takes the memo.
+# takes the memo. A lock file another user owns is passed over.
 # Wine runs as root here, and root writes whatever chmod says: a folder it cannot write is a
 # read-only bind mount.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
@@ -77,5 +77,23 @@ copy_run "$writable_copy" --close
 check_eq "--close ends with 0" 0 "$RC"
 check "the note ends" e2e_wait_for 20 e2e_exited "$pid"
 check "and nothing left beside the file" same_files
+
+# A lock file another user owns (wine takes the file's Unix owner for its owner): passed over,
+# said in the log, and the note still starts and closes.
+foreign_copy="$E2E_DIR/foreign-lock"
+copy_unpack "$zip" "$foreign_copy" || exit 1
+printf 'socket \\\\.\\pipe\\someone-elses\n' >"$foreign_copy/Pinlet.ini.lock"
+chown 4242:4242 "$foreign_copy/Pinlet.ini.lock"
+check "a note beside another user's lock file starts" copy_up "$foreign_copy"
+pid=$COPY_PID
+check "its log says the lock file is not trusted" \
+    bash -c 'grep -q "is another user.s and is not trusted" "$1"' _ "$foreign_copy.log.err" ||
+    e2e_log "it said: $(copy_said "$foreign_copy")"
+copy_run "$foreign_copy" --close
+check_eq "--close ends with 0" 0 "$RC"
+check "--close ends the note" e2e_wait_for 20 e2e_exited "$pid"
+check "the other user's lock file is left as it was" \
+    bash -c '[ "$(stat -c %u "$1")" = 4242 ] && grep -q someone-elses "$1"' _ \
+    "$foreign_copy/Pinlet.ini.lock"
 
 e2e_finish

@@ -3,6 +3,7 @@
 #include "../NoteLock.h"
 #include "../ProgramProcess.h"
 
+#include "../ChannelSocket.h"
 #include "../SystemError.h"
 #include "WindowsPath.h"
 #include "WindowsUser.h"
@@ -24,7 +25,10 @@ constexpr DWORD kLockOffsetHigh = 0x7fffffff;
 class WindowsNoteLock final : public NoteLock
 {
 public:
-    WindowsNoteLock(HANDLE file, bool writable) : m_file(file), m_writable(writable) {}
+    WindowsNoteLock(HANDLE file, bool writable, const QString &notice)
+        : m_file(file), m_writable(writable), m_notice(notice)
+    {
+    }
     ~WindowsNoteLock() override { CloseHandle(m_file); } // the lock goes with the handle
 
     Take take(QString &error) override
@@ -89,11 +93,9 @@ public:
 
     // Not watched on Windows: a lock file deleted or replaced there keeps its lock on the old
     // file until the note ends.
-    // The lock file is not looked after here: one deleted under the running note is not made
-    // again.
     Kept keepInPlace() override { return {}; }
     QStringList placesToWatch() const override { return {}; }
-    QString notice() const override { return {}; }
+    QString notice() const override { return m_notice; }
 
 private:
     bool lock(DWORD flags)
@@ -106,6 +108,7 @@ private:
     HANDLE m_file;
     bool m_writable;
     bool m_held = false;
+    QString m_notice; // a lock file passed over
 };
 
 HANDLE openLockFile(const QString &path, bool create, bool *writable)
@@ -140,11 +143,24 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
     const QString real = settings.canonicalFilePath().isEmpty() ? settings.absoluteFilePath()
                                                                 : settings.canonicalFilePath();
     const QString beside = QDir::toNativeSeparators(real + QStringLiteral(".lock"));
+    // A lock file another user owns is never trusted: its owner could lock its byte and keep
+    // this user's note from ever starting, or write a channel of theirs into it. It is passed
+    // over for the one in the user's own temporary folder.
+    QString notice;
+    bool besideUntrusted = false;
     bool writable = false;
     HANDLE file = openLockFile(beside, create, &writable);
-    if (file != INVALID_HANDLE_VALUE)
-        return std::make_unique<WindowsNoteLock>(file, writable);
-    const DWORD besideFailure = GetLastError();
+    DWORD besideFailure = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) {
+        if (ownedByCurrentUser(file))
+            return std::make_unique<WindowsNoteLock>(file, writable, notice);
+        CloseHandle(file);
+        besideUntrusted = true;
+        besideFailure = ERROR_ACCESS_DENIED;
+        notice =
+            QStringLiteral("the lock file %1 is another user's and is not trusted").arg(beside);
+        qCWarning(lcChannel).noquote() << notice;
+    }
 
     // The folder takes no new file: the lock lies in the user's own temporary folder, named
     // after the settings file's real path (Windows names files in UTF-16, held exactly).
@@ -152,18 +168,26 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
         QDir::tempPath() + u'/' + noteChannelName("path " + real.toLower().toUtf8()) +
         QStringLiteral(".lock"));
     file = openLockFile(fallback, create, &writable);
-    if (file != INVALID_HANDLE_VALUE)
-        return std::make_unique<WindowsNoteLock>(file, writable);
-    const DWORD fallbackFailure = GetLastError();
+    DWORD fallbackFailure = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) {
+        if (ownedByCurrentUser(file)) {
+            if (!notice.isEmpty())
+                notice += QStringLiteral(": the lock lies in %1").arg(fallback);
+            return std::make_unique<WindowsNoteLock>(file, writable, notice);
+        }
+        CloseHandle(file);
+        fallbackFailure = ERROR_ACCESS_DENIED;
+    }
     const auto missing = [](DWORD code) {
         return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
     };
-    if (!create && missing(besideFailure) && missing(fallbackFailure)) {
+    if (!create && (besideUntrusted || missing(besideFailure)) && missing(fallbackFailure)) {
         error.clear();
         return nullptr;
     }
     error = QStringLiteral("%1: %2; %3: %4")
-                .arg(beside, systemError(besideFailure), fallback, systemError(fallbackFailure));
+                .arg(beside, besideUntrusted ? notice : systemError(besideFailure), fallback,
+                     systemError(fallbackFailure));
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <aclapi.h>
 #include <sddl.h>
 
 namespace
@@ -65,6 +66,19 @@ bool processIsCurrentUsers(DWORD processId)
     std::vector<char> theirs = tokenUser(process);
     std::vector<char> ours = tokenUser(GetCurrentProcess());
     return !theirs.empty() && !ours.empty() && EqualSid(sidOf(theirs), sidOf(ours));
+}
+
+bool ownedByCurrentUser(HANDLE object)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    std::vector<char> ours = tokenUser(GetCurrentProcess());
+    const bool same = owner && !ours.empty() && EqualSid(owner, sidOf(ours));
+    LocalFree(descriptor);
+    return same;
 }
 
 namespace

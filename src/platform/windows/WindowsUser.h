@@ -18,6 +18,10 @@ DWORD currentSessionId();
 // (the process is gone, or is another user's and keeps its token to itself).
 bool processIsCurrentUsers(DWORD processId);
 
+// Whether the file or other object `object` is owned by this program's user. False where its
+// owner cannot be read.
+bool ownedByCurrentUser(HANDLE object);
+
 // A security descriptor owned by this program's user whose access list admits that user alone,
 // for the note's pipe; LocalFree() it. Null where it cannot be made.
 PSECURITY_DESCRIPTOR userOnlySecurityDescriptor();
