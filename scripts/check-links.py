@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Fails when a relative link or anchor in README.md or docs/*.md leads nowhere.
 
-    scripts/check-links.py [FILE.md ...]   (default: README.md and docs/*.md)
+    scripts/check-links.py [FILE.md ...]   (default: README.md, docs/*.md and bench/README.md)
 
 Anchors are made as GitHub makes them from headings, since that is where the pages are read.
 Links to web addresses are left alone: the check must not depend on the network.
@@ -68,7 +68,7 @@ def check(path):
 
 
 def main(argv):
-    files = [Path(a).resolve() for a in argv] or [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))]
+    files = [Path(a).resolve() for a in argv] or [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md")), ROOT / "bench" / "README.md"]
     problems = [p for f in files for p in check(f)]
     for p in problems:
         print(p, file=sys.stderr)
