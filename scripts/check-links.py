@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Fails when a relative link or anchor in README.md or docs/*.md leads nowhere.
+"""Fails when a relative link or anchor in README.md, docs/*.md or bench/README.md leads nowhere.
 
     scripts/check-links.py [FILE.md ...]   (default: README.md, docs/*.md and bench/README.md)
 
