@@ -57,16 +57,32 @@ ini_memo_is() { [ -f "$1" ] && [ "$(e2e_value <(tr -d '\r' <"$1") edit text)" = 
 
 # copy_ready NOTE TEXT: gives the note the focus and waits until its keys arrive, seen in what it
 # copies (wine hands the clipboard on to X): the X focus can come before wine's own, and keys sent
-# in between are lost. The copy changes nothing, so it is tried again, at most three times.
+# in between are lost. The copy changes nothing, so it is tried again, at most three times; then
+# the note's windows are named, for the log.
 copy_ready() {
     local try
     for try in 1 2 3; do
+        # A click in the note gives it the focus where the window manager does not.
         e2e_focus "$1" 2>/dev/null
         xdotool mousemove --window "$1" 60 8 click 1 key ctrl+a ctrl+c
         e2e_wait_for 5 e2e_output_is "$2" xclip -o -selection clipboard 2>/dev/null && return 0
         e2e_log "the note's keys did not arrive at try $try"
     done
+    local window
+    for window in $(xdotool search --onlyvisible --pid "${E2E_PID:-0}" 2>/dev/null); do
+        e2e_log "a window of the note: $window \"$(xdotool getwindowname "$window")\""
+    done
     return 1
+}
+
+# press KEYS MS: holds the keys down for MS milliseconds, letting go of them last first: a press
+# that a poll of the keys sees as well.
+press() {
+    local up=() key
+    for key in ${1//+/ }; do up=(keyup "$key" "${up[@]}"); done
+    xdotool keydown "$1"
+    sleep "$(awk -v ms="$2" 'BEGIN {print ms / 1000}')"
+    xdotool "${up[@]}"
 }
 
 # shellcheck disable=SC2034 # read by the scripts that source this one

@@ -31,16 +31,6 @@ notepad_ready() {
     return 1
 }
 
-# press KEYS MS: holds the keys down for MS milliseconds, letting go of them last first: a press
-# that a poll of the keys sees as well.
-press() {
-    local up=() key
-    for key in ${1//+/ }; do up=(keyup "$key" "${up[@]}"); done
-    xdotool keydown "$1"
-    sleep "$(awk -v ms="$2" 'BEGIN {print ms / 1000}')"
-    xdotool "${up[@]}"
-}
-
 notepad=
 first="$E2E_DIR/first" second="$E2E_DIR/second"
 copy_unpack "$zip" "$first" && copy_unpack "$zip" "$second" || exit 1

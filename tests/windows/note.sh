@@ -9,6 +9,8 @@
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
 # shellcheck source=tests/windows/e2e_begin.sh
 source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64.zip' "portable zip"
+# shellcheck source=tests/windows/copies.sh
+source "$here/copies.sh"
 zip=$PINLET_BINARY
 
 (cd "$E2E_DIR" && cmake -E tar xf "$zip") || exit 1
@@ -42,54 +44,26 @@ run() {
     [ "$RC" -eq 0 ] ||
         e2e_log "Pinlet $* ended with $RC: $(grep -v -E '^[0-9a-f]{4}:(fixme|err|warn|trace):' <<<"$said")"
 }
-note_window() { e2e_windows Form1 "$1" | head -1; }
 # How long a start may take to show its information box: a program started under wine loads its
 # DLLs through wine, which takes seconds beside the Linux tiers (the wait ends when the box comes).
 box_seconds=60
 viewable() { e2e_is_viewable "$1"; }
 hidden() { ! e2e_is_viewable "$1"; }
 # The memo in Pinlet.ini, whatever its line ends.
-memo_is() { [ -f "$ini" ] && [ "$(e2e_value <(tr -d '\r' <"$ini") edit text)" = "$1" ]; }
+memo_is() { ini_memo_is "$ini" "$1"; }
 crlf_only() {
     [ -s "$1" ] && [ "$(grep -c $'\r$' "$1")" = "$(wc -l <"$1")" ]
-}
-# note_ready NOTE TEXT: gives the note the focus and waits until its keys arrive, seen in what it
-# copies (wine hands the clipboard on to X): the X focus can come before wine's own, and keys sent
-# in between are lost. The copy changes nothing, so it is tried again, at most three times.
-note_ready() {
-    local try
-    for try in 1 2 3; do
-        # A click in the note gives it the focus where the window manager does not.
-        e2e_focus "$1" 2>/dev/null
-        xdotool mousemove --window "$1" 60 8 click 1 key ctrl+a ctrl+c
-        e2e_wait_for 5 e2e_output_is "$2" xclip -o -selection clipboard 2>/dev/null && return 0
-        e2e_log "the note's keys did not arrive at try $try"
-    done
-    local window
-    for window in $(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null); do
-        e2e_log "a window of the note: $window \"$(xdotool getwindowname "$window")\""
-    done
-    return 1
-}
-# press KEYS MS: holds the keys down for MS milliseconds (the press itself: the note reads the
-# key state on a timer), letting go of them last first.
-press() {
-    local up=() key
-    for key in ${1//+/ }; do up=(keyup "$key" "${up[@]}"); done
-    xdotool keydown "$1"
-    sleep "$(awk -v ms="$2" 'BEGIN {print ms / 1000}')"
-    xdotool "${up[@]}"
 }
 
 start
 pid=$E2E_PID
 check "the information box comes and is answered" \
     e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
-check "the note has its window" e2e_wait_for_first note 15 note_window "$pid"
+check "the note has its window" e2e_wait_for_first note 15 copy_note_window "$pid"
 [ -n "$note" ] || { e2e_log "no note window"; e2e_finish; exit 1; }
 check "the note is shown" viewable "$note"
 
-check "the note takes the keys, its default text" note_ready "$note" "文字テスト"
+check "the note takes the keys, its default text" copy_ready "$note" "文字テスト"
 # The default text is selected and typed over.
 xdotool key ctrl+a type --delay 30 "memo from wine"
 check "the memo is saved beside Pinlet.exe" e2e_wait_for 20 memo_is "memo from wine"
@@ -110,7 +84,7 @@ check "--show shows it again" e2e_wait_for 10 viewable "$note"
 
 # Wine reports the key state from the X events of its own windows only: a press is seen while
 # the note has the focus (on Windows GetAsyncKeyState sees every press).
-check "the note has the keys again" note_ready "$note" "memo from wine"
+check "the note has the keys again" copy_ready "$note" "memo from wine"
 press ctrl+alt+1 350
 check "Ctrl+Alt+1 with the focus on the note hides it" e2e_wait_for 10 hidden "$note"
 run --show
@@ -126,9 +100,9 @@ start
 pid=$E2E_PID
 check "the note starts again, with its information box" \
     e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
-check "the note has its window" e2e_wait_for_first note 20 note_window "$pid"
+check "the note has its window" e2e_wait_for_first note 20 copy_note_window "$pid"
 check "the note is shown" e2e_wait_for 10 viewable "$note"
-check "the note takes the keys, with the memo read again" note_ready "$note" "memo from wine"
+check "the note takes the keys, with the memo read again" copy_ready "$note" "memo from wine"
 xdotool key --delay 30 End type --delay 30 " and more"
 press ctrl+alt+x 350
 check "Ctrl+Alt+X closes the note" e2e_wait_for 20 e2e_exited "$pid"
@@ -148,9 +122,9 @@ start
 pid=$E2E_PID
 check "the note starts with the Shift-JIS file" \
     e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
-check "the note has its window" e2e_wait_for_first note 20 note_window "$pid"
+check "the note has its window" e2e_wait_for_first note 20 copy_note_window "$pid"
 check "the note is shown" e2e_wait_for 10 viewable "$note"
-check "the memo is read from Shift-JIS" note_ready "$note" "会議は月曜"
+check "the memo is read from Shift-JIS" copy_ready "$note" "会議は月曜"
 xdotool key --delay 30 End type --delay 30 " 10:00"
 sjis_memo_is() { [ "$(iconv -f CP932 "$ini" 2>/dev/null | tr -d '\r' | sed -n 's/^text=//p')" = "$1" ]; }
 check "the memo read from Shift-JIS is saved with what was typed" \
