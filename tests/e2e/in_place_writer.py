@@ -17,7 +17,8 @@ import os
 import sys
 import time
 
-from race_writer import stamp, with_value
+sys.dont_write_bytecode = True  # nothing left in the source tree by the import below
+from race_writer import stamp, with_value  # noqa: E402
 
 
 def main():

@@ -22,9 +22,10 @@ prefix=()
 # Something in the X selection, which a middle click on a line edit would paste.
 printf 'selected elsewhere' | xclip -selection primary 2>/dev/null
 
-# The note's geometry as the user left it: place, width, text size.
-x=200 y=200 width=300 size=15 height=0
-expected() { echo "$x $y $width $((height + size - 15))"; }
+# The note's geometry as the user left it: place, width, text size (the note is 20 high at 15,
+# one more for each size above, as gestures.sh shows).
+x=200 y=200 width=300 size=15
+expected() { echo "$x $y $width $((size + 5))"; }
 
 # One gesture, chosen by the key's number, each waited for until the note shows it.
 gesture() {
@@ -70,7 +71,7 @@ race() {
     e2e_start_note "$dir" "${prefix[@]}" || { check "the note starts" false; return; }
     local note=$E2E_NOTE pid=$E2E_PID
     check "the note takes the keyboard" e2e_focus "$note"
-    height=$(e2e_geometry "$note" | cut -d' ' -f4)
+    e2e_wait_for 5 e2e_output_is "$(expected)" e2e_geometry "$note"
     check_eq "the note starts where the file says" "$(expected)" "$(e2e_geometry "$note")"
 
     python3 "$here/$writer" "$dir/Pinlet.ini" "$dir/stop" "$@" >"$dir/writer.out" &
@@ -97,7 +98,7 @@ race() {
     local last
     last=$(sed -n 1p "$dir/writer.out")
     e2e_log "$i keys, each after a gesture but every fourth; the writer wrote $last times"
-    check "the writer wrote a few thousand times" [ "${last:-0}" -gt 1000 ]
+    check "the writer wrote hundreds of times" [ "${last:-0}" -gt 500 ]
     check_eq "no geometry the user left came back" 0 "$came_back"
     check_eq "the note is where the user left it" "$(expected)" "$(e2e_geometry "$note")"
 

@@ -179,6 +179,68 @@ private slots:
         QCOMPARE(merge.result, NoteSettingsFile::withKeys(disk, mine, written));
     }
 
+    // The note's own values: the one it last took from the file and each it put there since.
+    // One found in the file again is no change on disk, and the note writes what it shows over
+    // it; a key taken from the file again starts afresh, so that an older value of its own is
+    // then another program's change.
+    void ownValuesAreNoChangeOnDisk_data()
+    {
+        QTest::addColumn<NoteSettings>("disk");
+        QTest::addColumn<bool>("takenAgain"); // the note took `left` from the file since
+        QTest::addColumn<SettingsKeys>("written");
+        QTest::addColumn<SettingsKeys>("taken");
+        QTest::addColumn<bool>("conflict");
+        using K = SettingsKey;
+        // Read at 100 with memo "k"; the note then put 140/"kk" and 170/"kkk" on disk and shows
+        // 170/"kkkk" (only the memo changed since the last save, which wrote 170/"kkk").
+        const auto file = [](int left, const char *text) {
+            NoteSettings s;
+            s.left = left;
+            s.text = QString::fromLatin1(text);
+            return s;
+        };
+        QTest::newRow("the file as the last save left it")
+            << file(170, "kkk") << false << SettingsKeys(K::Text) << SettingsKeys() << false;
+        QTest::newRow("an older place and memo of its own")
+            << file(140, "kk") << false << (K::Left | K::Text) << SettingsKeys() << false;
+        QTest::newRow("the place it read at first")
+            << file(100, "kkk") << false << (K::Left | K::Text) << SettingsKeys() << false;
+        QTest::newRow("a place it never had")
+            << file(300, "kkk") << false << SettingsKeys(K::Text) << SettingsKeys(K::Left) << false;
+        QTest::newRow("a memo it never had")
+            << file(170, "other") << false << SettingsKeys(K::Text) << SettingsKeys() << true;
+        QTest::newRow("an older place once the place was taken again")
+            << file(140, "kkk") << true << SettingsKeys(K::Text) << SettingsKeys(K::Left) << false;
+    }
+    void ownValuesAreNoChangeOnDisk()
+    {
+        QFETCH(NoteSettings, disk);
+        QFETCH(bool, takenAgain);
+        QFETCH(SettingsKeys, written);
+        QFETCH(SettingsKeys, taken);
+        QFETCH(bool, conflict);
+        NoteSettings held;
+        held.left = 100;
+        held.text = QStringLiteral("k");
+        SettingsBase base{held, held, {}};
+        base.own.restart(held, NoteSettingsFile::allKeys);
+        for (const auto &[left, text] : {std::pair{140, "kk"}, std::pair{170, "kkk"}}) {
+            held.left = left;
+            held.text = QString::fromLatin1(text);
+            base.own.add(held, SettingsKey::Left | SettingsKey::Text);
+        }
+        base.file = base.note = held;
+        if (takenAgain) {
+            base.own.restart(held, SettingsKey::Left);
+        }
+        NoteSettings mine = held;
+        mine.text = QStringLiteral("kkkk");
+        const SettingsMerge merge = mergeSettings(base, mine, disk);
+        QCOMPARE(merge.written, written);
+        QCOMPARE(merge.taken, taken);
+        QCOMPARE(merge.textConflict, conflict);
+    }
+
     void writesOnlyWhatChanged()
     {
         const QByteArray file = "[form]\ntop=100\nleft= 100 \n[edit]\ntext=\"  memo  \"\n";

@@ -441,16 +441,22 @@ private slots:
     // Another program writes the file in place: it empties it, and writes its content a moment
     // later into that same file. A save that meets the empty file, by its read or by what its
     // rename hands back, holds and reads again rather than writing the note's seven keys alone
-    // (the rest of the other's write would land in the file the rename took away).
+    // (the rest of the other's write would land in the file the rename took away). When the
+    // file is still being written after every hold (a few bytes each time), the save rests and
+    // leaves that file where it is; the next one, once it is written, merges it.
     void aFileCaughtBetweenTruncationAndWriteIsReadAgain_data()
     {
         QTest::addColumn<bool>("handedBack");
-        QTest::newRow("by the save's read") << false;
-        QTest::newRow("handed back by the rename") << true;
+        QTest::addColumn<bool>("stillWriting");
+        QTest::newRow("by the save's read") << false << false;
+        QTest::newRow("handed back by the rename") << true << false;
+        QTest::newRow("by the save's read, still being written") << false << true;
+        QTest::newRow("handed back, still being written") << true << true;
     }
     void aFileCaughtBetweenTruncationAndWriteIsReadAgain()
     {
         QFETCH(bool, handedBack);
+        QFETCH(bool, stillWriting);
 #ifdef Q_OS_WIN
         if (handedBack)
             QSKIP("Windows renames no file that another program holds open for writing");
@@ -458,14 +464,29 @@ private slots:
         const QByteArray theirs = "; kept\n[form]\nleft=100\n[edit]\ntext=old\n[sync]\na=1\nb=2\n";
         start(theirs);
         QFile inPlace(path());
+        const QByteArray content = theirs + "c=3\n";
+        qsizetype written = 0; // of its content, by the other program
         const auto truncate = [&inPlace] { QVERIFY(inPlace.open(QIODevice::WriteOnly)); };
-        const auto rest = [&inPlace, theirs] {
+        const auto rest = [&inPlace, &written, content] {
             if (!inPlace.isOpen())
                 return;
-            inPlace.write(theirs + "c=3\n");
+            inPlace.write(content.mid(written));
             inPlace.close();
         };
-        SettingsStoreHooks hooks{.whileHeld = rest};
+        bool writing = stillWriting;
+        const auto aFewBytesMore = [&inPlace, &written, content] {
+            if (!inPlace.isOpen())
+                return;
+            inPlace.write(content.mid(written, 2));
+            inPlace.flush();
+            written += 2;
+        };
+        SettingsStoreHooks hooks{.whileHeld = [&writing, rest, aFewBytesMore] {
+            if (writing)
+                aFewBytesMore();
+            else
+                rest();
+        }};
         int renames = 0;
         if (handedBack) {
             hooks.beforeReplace = [&renames, truncate] {
@@ -478,8 +499,18 @@ private slots:
             truncate();
         }
         m_note.width = 300;
-        QVERIFY(m_keeper->saveNow());
-        rest(); // where a save held for nothing, the write lands now
+        if (stillWriting) {
+            QVERIFY(!m_keeper->saveNow());
+            QVERIFY(written > 0);
+            QCOMPARE(readAll(path()), content.left(written));
+            QCOMPARE(stored(path(), "form", "width"), std::nullopt);
+            writing = false;
+        } else {
+            QVERIFY(m_keeper->saveNow());
+        }
+        rest(); // where a save held for nothing, or rested, the write lands now
+        if (stillWriting)
+            QVERIFY(m_keeper->saveNow());
         QCOMPARE(stored(path(), "form", "width"), std::optional<QString>("300"));
         QCOMPARE(stored(path(), "sync", "a"), std::optional<QString>("1"));
         QCOMPARE(stored(path(), "sync", "c"), std::optional<QString>("3"));
