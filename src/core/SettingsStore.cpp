@@ -84,12 +84,6 @@ bool keepConflictCopy(const QString &copyPath, const QByteArray &bytes, QString 
     return true;
 }
 
-// Tells entries apart by section and key, as the file's reader does: case aside.
-QString entryId(const QString &section, const QString &key)
-{
-    return section.toCaseFolded() + QChar(0) + key.toCaseFolded();
-}
-
 // Which of the note's seven keys a line of the file is, if any.
 std::optional<SettingsKey> noteKeyOf(const IniDocument::Entry &entry)
 {
@@ -100,11 +94,11 @@ std::optional<SettingsKey> noteKeyOf(const IniDocument::Entry &entry)
             IniDocument one;
             NoteSettingsFile::write(one, NoteSettings(), SettingsKey(bit));
             for (const IniDocument::Entry &line : one.entries())
-                found.insert(entryId(line.section, line.key), SettingsKey(bit));
+                found.insert(iniEntryId(line.section, line.key), SettingsKey(bit));
         }
         return found;
     }();
-    const auto key = keys.constFind(entryId(entry.section, entry.key));
+    const auto key = keys.constFind(iniEntryId(entry.section, entry.key));
     return key == keys.cend() ? std::nullopt : std::optional(*key);
 }
 
@@ -117,10 +111,10 @@ void takeChanges(IniDocument &into, const IniDocument &base, const IniDocument &
 {
     QHash<QString, QString> before;
     for (const IniDocument::Entry &entry : base.entries())
-        before.insert(entryId(entry.section, entry.key), entry.value);
+        before.insert(iniEntryId(entry.section, entry.key), entry.value);
     const SettingsKeys notes = own.heldIn(NoteSettingsFile::read(theirs));
     for (const IniDocument::Entry &entry : theirs.entries()) {
-        const auto was = before.constFind(entryId(entry.section, entry.key));
+        const auto was = before.constFind(iniEntryId(entry.section, entry.key));
         if (was != before.cend() && *was == entry.value)
             continue;
         const std::optional<SettingsKey> noteKey = noteKeyOf(entry);
