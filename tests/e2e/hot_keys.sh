@@ -6,15 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
 
-# press KEYS MS: holds the keys (ctrl+alt+1) down for MS milliseconds, the press itself, not a
-# wait, and lets go of them last first, as a key repeat of the digit could otherwise type it.
-press() {
-    local up=() key
-    for key in ${1//+/ }; do up=(keyup "$key" "${up[@]}"); done
-    xdotool keydown "$1"
-    sleep "$(awk -v ms="$2" 'BEGIN {print ms / 1000}')"
-    xdotool "${up[@]}"
-}
 map_state() { e2e_is_viewable "$1" && echo mapped || echo unmapped; }
 # Waits until the note's map state is WANT.
 wait_map_state() { e2e_wait_for 5 e2e_output_is "$2" map_state "$1"; }
@@ -45,7 +36,7 @@ e2e_other_window || { e2e_log "no other program to take the focus"; exit 1; }
 expected=0
 state=mapped
 for ms in 40 40 150 150 350 350 700 700; do
-    press ctrl+alt+1 "$ms"
+    e2e_press ctrl+alt+1 "$ms"
     expected=$((expected + 1))
     state=$(other "$state")
     wait_map_state "$note" "$state"
@@ -56,7 +47,7 @@ done
 # Showing the note activated it; the other program takes the focus back.
 xdotool windowactivate --sync "$E2E_OTHER" 2>/dev/null
 for key in 2 KP_1; do
-    press ctrl+alt+$key 350
+    e2e_press ctrl+alt+$key 350
 done
 
 # With the note focused, the combination types nothing into it and still toggles once a press.
@@ -64,16 +55,16 @@ read -r x y _ _ < <(e2e_geometry "$note")
 xdotool mousemove $((x + 100)) $((y + 10)) click 1
 e2e_wait_for 5 e2e_has_focus "$note" ||
     e2e_log "the note did not take the focus"
-press ctrl+alt+1 150
+e2e_press ctrl+alt+1 150
 check "Ctrl+Alt+1 hides the focused note" wait_map_state "$note" unmapped
-press ctrl+alt+1 150
+e2e_press ctrl+alt+1 150
 check "and shows it again" wait_map_state "$note" mapped
 expected=$((expected + 2))
 
 # After the menu's "最小化" the key brings the note back restored and active.
 check "the menu's 最小化 is chosen" e2e_menu_item "$note" 5
 check "最小化 minimises the note" wait_map_state "$note" unmapped
-press ctrl+alt+1 150
+e2e_press ctrl+alt+1 150
 check "Ctrl+Alt+1 brings the minimised note back" wait_map_state "$note" mapped
 iconic() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 check "restored, not iconic" e2e_not iconic "$note"

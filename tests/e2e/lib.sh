@@ -249,6 +249,16 @@ e2e_is_viewable() { [ -n "${1:-}" ] && xwininfo -id "$1" 2>/dev/null | grep -q '
 # Succeeds when the command given fails: check "hidden" e2e_not e2e_is_viewable "$note"
 e2e_not() { ! "$@"; }
 
+# e2e_press KEYS MS: holds the keys (ctrl+alt+1) down for MS milliseconds, the press itself, not a
+# wait, and lets go of them last first, as a key repeat of the digit could otherwise type it.
+e2e_press() {
+    local up=() key
+    for key in ${1//+/ }; do up=(keyup "$key" "${up[@]}"); done
+    xdotool keydown "$1"
+    sleep "$(awk -v ms="$2" 'BEGIN {print ms / 1000}')"
+    xdotool "${up[@]}"
+}
+
 # Colour of the screen's pixel at X Y as RRGGBB.
 e2e_pixel() {
     import -window root -crop "1x1+$1+$2" +repage "$E2E_DIR/pixel.png" 2>/dev/null &&

@@ -75,16 +75,6 @@ copy_ready() {
     return 1
 }
 
-# press KEYS MS: holds the keys down for MS milliseconds, letting go of them last first: a press
-# that a poll of the keys sees as well.
-press() {
-    local up=() key
-    for key in ${1//+/ }; do up=(keyup "$key" "${up[@]}"); done
-    xdotool keydown "$1"
-    sleep "$(awk -v ms="$2" 'BEGIN {print ms / 1000}')"
-    xdotool "${up[@]}"
-}
-
 # shellcheck disable=SC2034 # read by the scripts that source this one
 # The user's roaming application data under wine, where an installed copy keeps its settings.
 appdata_pinlet="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Pinlet"

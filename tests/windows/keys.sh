@@ -45,14 +45,14 @@ check "notepad has its window" e2e_wait_for_first notepad 60 \
     bash -c 'xdotool search --onlyvisible --pid "$1" --name "Notepad" 2>/dev/null | head -1' _ \
     "$notepad_pid"
 check "notepad takes the keys" notepad_ready "fix the box"
-press ctrl+alt+1 350
+e2e_press ctrl+alt+1 350
 check "Ctrl+Alt+1 after \"fix the box\" hides the note" e2e_wait_for 10 hidden "$first_note"
 check "and does not close it" e2e_holds 2 runs "$first_pid"
 # The show key while notepad has the focus: the note comes back with the keys (on Windows the
 # foreground lock keeps them with notepad unless the note asks for them).
 memo_has() { [ -f "$first/Pinlet.ini" ] && tr -d '\r' <"$first/Pinlet.ini" | grep -q "^text=.*$1"; }
 check "notepad has the keys" notepad_ready "shown by the key"
-press ctrl+alt+1 350
+e2e_press ctrl+alt+1 350
 check "Ctrl+Alt+1 from notepad shows the note" e2e_wait_for 10 e2e_is_viewable "$first_note"
 # Keys sent before wine has handed the focus on are lost: typed again, at most three times.
 typed_into_note() {

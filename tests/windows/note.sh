@@ -85,7 +85,7 @@ check "--show shows it again" e2e_wait_for 10 viewable "$note"
 # Wine reports the key state from the X events of its own windows only: a press is seen while
 # the note has the focus (on Windows GetAsyncKeyState sees every press).
 check "the note has the keys again" copy_ready "$note" "memo from wine"
-press ctrl+alt+1 350
+e2e_press ctrl+alt+1 350
 check "Ctrl+Alt+1 with the focus on the note hides it" e2e_wait_for 10 hidden "$note"
 run --show
 check "--show brings it back" e2e_wait_for 10 viewable "$note"
@@ -104,7 +104,7 @@ check "the note has its window" e2e_wait_for_first note 20 copy_note_window "$pi
 check "the note is shown" e2e_wait_for 10 viewable "$note"
 check "the note takes the keys, with the memo read again" copy_ready "$note" "memo from wine"
 xdotool key --delay 30 End type --delay 30 " and more"
-press ctrl+alt+x 350
+e2e_press ctrl+alt+x 350
 check "Ctrl+Alt+X closes the note" e2e_wait_for 20 e2e_exited "$pid"
 check "and saved the memo" memo_is "memo from wine and more"
 
