@@ -25,8 +25,17 @@ private slots:
         int lastState = 0;
         for (int kill = 0; kill < 200; ++kill) {
             QProcess writer;
-            writer.start(QStringLiteral(SETTINGS_WRITER), {path});
-            QVERIFY(writer.waitForStarted());
+            // A writer that does not come up is not what this test looks for: under wine on a
+            // busy machine a start now and then fails. It is tried again, and the reason said.
+            bool started = false;
+            for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+                writer.start(QStringLiteral(SETTINGS_WRITER), {path});
+                started = writer.waitForStarted(60000);
+                if (!started)
+                    qWarning("the writer did not start (kill %d, try %d): %s", kill, attempt,
+                             qPrintable(writer.errorString()));
+            }
+            QVERIFY2(started, qPrintable(writer.errorString()));
             QVERIFY(writer.waitForReadyRead(30000)); // its start-up is over; it is saving
             QTest::qSleep(int(random.bounded(1, 25)));
             writer.kill(); // SIGKILL
