@@ -62,12 +62,12 @@ QString conflictCopyHolding(const QString &file, const QByteArray &bytes)
 // last writes put back what their rename hands back; one that finds a newer write on top of its
 // own leaves that standing and merges what was handed back, a few times at most.
 constexpr int kRereads = 32;
-constexpr int kSteps = 64;
-constexpr int kLastSteps = 8;
+constexpr int kWrites = 64;
+constexpr int kLastWrites = 8;
 
 // Keeps the file as it stood beside it before the note's memo replaces someone else's: exactly
 // the bytes the merge saw, made 0600 as the file holds the user's words.
-bool keepConflictCopy(const QString &copyPath, const QByteArray &bytes, QString *error)
+bool writeConflictCopy(const QString &copyPath, const QByteArray &bytes, QString *error)
 {
     QFile copy(copyPath);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -183,14 +183,274 @@ bool holdsAll(const IniDocument &file, const IniDocument &document)
     });
 }
 
-// A save that gives up for the moment: the note keeps its changes unsaved.
-SettingsStored keptChanging(SettingsStored stored)
+// One save, step by step: what it read, what it wrote and what it took from the files its renames
+// handed back. storeSettings() runs the steps; a step that returns false has ended the save, and
+// result() says how (a file that already holds everything ends it well).
+class SettingsSave
 {
-    stored.error = SettingsStored::Error::Save;
-    stored.errorString = QStringLiteral("the file kept changing while the note saved it");
-    stored.saved = {IniFile::SaveError::CommitFailed, stored.errorString};
-    stored.written = false;
-    return stored;
+public:
+    SettingsSave(const QString &path, const SettingsBase &base, const NoteSettings &mine,
+                 const SettingsFolderMaker &folderMaker, const QDateTime &now,
+                 const SettingsStoreHooks &hooks, const SettingsHold &hold)
+        : m_path(path), m_target(IniFile::linkTarget(path)), m_base(base), m_mine(mine),
+          m_own(base.own), m_makeFolder(folderMaker), m_now(now), m_hooks(hooks), m_hold(hold)
+    {
+        // What the note shows now is its own too, whatever a file handed back says of it.
+        m_own.add(mine, NoteSettingsFile::allKeys);
+    }
+
+    // How a write ended.
+    enum class Exchange {
+        Failed,           // nothing written: the result says why
+        ChangedMeanwhile, // the file changed since the last look: nothing written
+        Stands,           // written over what the save read or wrote last, or over no file
+        HandedBack,       // written, and the rename handed back a write of another program
+        PutBack,          // what the rename handed back was put back: the note's write is gone
+    };
+
+    bool readFile(const CarriedValues &carried);
+    bool merge();
+    bool makeFolder();
+    bool keepConflictCopy();
+    Exchange writeAndExchange(int write);
+    bool readAgain();
+    void takeWhatWasHandedBack();
+    void giveUpAndCarry();
+    SettingsStored result() { return std::move(m_stored); }
+
+private:
+    bool unreadable(const IniFile::Loaded &loaded);
+
+    const QString m_path;
+    const QString m_target;
+    const SettingsBase &m_base;
+    const NoteSettings &m_mine;
+    OwnValues m_own;
+    const SettingsFolderMaker &m_makeFolder;
+    const QDateTime &m_now;
+    const SettingsStoreHooks &m_hooks;
+    const SettingsHold m_hold;
+
+    SettingsStored m_stored;
+    // The file's stamp, taken before the read: a change between the two makes the save look
+    // again, never less.
+    QString m_readStamp;
+    // The file to merge into: read, or what this save wrote with what a rename handed back.
+    IniDocument m_disk;
+    // Whether m_disk is the file as it stands (read, not a merge of what a rename handed back):
+    // then a save that changes nothing in it is done.
+    bool m_diskStands = true;
+    // What the file holds, as far as this save knows: what it read, later what it wrote.
+    QByteArray m_expected;
+    // The file as another program left it, which a conflict copy keeps as it was.
+    QByteArray m_standing;
+    IniDocument m_document; // m_disk with the note's values merged in
+    QByteArray m_bytes;     // and as the write puts it on disk
+    std::optional<QByteArray> m_handedBack;
+    bool m_folderMade = false;
+    QStringList m_keptMemos; // the other side's memos kept in conflict copies by this save
+    int m_rereads = 0;
+    int m_handBacks = 0;
+};
+
+// Reads the file and puts in what an earlier save carried. Everything else in the file is kept as
+// it stands; the file is replaced whole or not at all.
+bool SettingsSave::readFile(const CarriedValues &carried)
+{
+    m_stored.carried = carried; // until they are written, or the file has moved on
+    bool caughtShort = false;
+    IniFile::Loaded loaded =
+        readSettled(m_path, m_target, m_hold, m_hooks, &m_readStamp, &caughtShort);
+    if (!loaded.document || caughtShort) {
+        // Nothing the user changed, nor carried: nothing to write, wherever the file lies.
+        if (m_mine == m_base.note && carried.isEmpty()) {
+            m_stored.fileHeld = m_base.file;
+            return false;
+        }
+        // Still being written in place: the next try reads it whole.
+        if (caughtShort) {
+            giveUpAndCarry();
+            return false;
+        }
+        // A file that cannot be read is never written over: what it holds would be lost.
+        return unreadable(loaded);
+    }
+    m_disk = std::move(*loaded.document);
+    m_expected = m_disk.originalBytes();
+    m_standing = m_expected;
+    // What an earlier save carried, and later what this save takes from files its renames hand
+    // back: until a write of this save stands, written nowhere.
+    m_stored.carried = putCarried(m_disk, carried);
+    m_diskStands = m_stored.carried.isEmpty();
+    if (!m_diskStands)
+        m_disk = IniDocument::fromBytes(m_disk.toBytes());
+    return true;
+}
+
+bool SettingsSave::unreadable(const IniFile::Loaded &loaded)
+{
+    m_stored.error = SettingsStored::Error::Unreadable;
+    m_stored.errorString = loaded.errorString;
+    return false;
+}
+
+// Merges the note's values into the file; says whether there is anything to write.
+bool SettingsSave::merge()
+{
+    m_document = m_disk;
+    if (m_document.isEmpty()) {
+        // No file, or an empty one: nobody else's values to keep.
+        m_stored.merge = SettingsMerge();
+        m_stored.merge.written = NoteSettingsFile::allKeys;
+        m_stored.merge.result = m_mine;
+    } else {
+        m_stored.merge = mergeSettings(m_base, m_mine, NoteSettingsFile::read(m_document));
+    }
+    const SettingsKeys changed =
+        NoteSettingsFile::write(m_document, m_mine, m_stored.merge.written);
+    // A merge of what a rename handed back is written even where the note changes nothing of
+    // it: the file holds this save's earlier write, not m_disk.
+    if (!changed && m_diskStands) {
+        m_stored.fileHeld = NoteSettingsFile::read(m_document);
+        m_stored.carried.clear(); // the file holds them
+        return false;
+    }
+    return true;
+}
+
+bool SettingsSave::makeFolder()
+{
+    if (!m_folderMade && m_makeFolder && !m_makeFolder(m_path, &m_stored.errorString)) {
+        m_stored.error = SettingsStored::Error::Folder;
+        return false;
+    }
+    m_folderMade = true;
+    return true;
+}
+
+// Both sides changed the memo: the file as it stands is kept beside it first; once for each memo
+// of the other side, however often this save finds it again.
+bool SettingsSave::keepConflictCopy()
+{
+    if (!m_stored.merge.textConflict || m_disk.isEmpty())
+        return true;
+    const QString otherMemo = NoteSettingsFile::read(m_disk).text;
+    if (m_keptMemos.contains(otherMemo))
+        return true;
+    m_keptMemos.append(otherMemo);
+    m_stored.conflictCopy = conflictCopyHolding(m_target, m_standing);
+    if (!m_stored.conflictCopy.isEmpty())
+        return true;
+    m_stored.conflictCopy = conflictCopyPath(m_target, m_now);
+    if (!writeConflictCopy(m_stored.conflictCopy, m_standing, &m_stored.errorString)) {
+        m_stored.error = SettingsStored::Error::ConflictCopy;
+        return false;
+    }
+    qCInfo(lcSettings) << "both sides changed the memo; the file's one is kept in"
+                       << m_stored.conflictCopy;
+    return true;
+}
+
+// Writes the merge and renames it over the file, unless the file changed since it was read or
+// written: then it is read and merged again rather than written over, a few times; after that
+// what the rename hands back is merged in instead. Another program that merges what its own
+// rename handed back has put the note's write into its file: read again, that file needs no more
+// writing, and the two saves end.
+SettingsSave::Exchange SettingsSave::writeAndExchange(int write)
+{
+    try {
+        m_bytes = m_document.toBytes();
+    } catch (const std::bad_alloc &) {
+        m_stored.error = SettingsStored::Error::Save;
+        m_stored.saved = {IniFile::SaveError::WriteFailed, QStringLiteral("out of memory")};
+        m_stored.errorString = m_stored.saved.errorString;
+        return Exchange::Failed;
+    }
+    const bool last = write >= kWrites - 1;
+    const bool look = m_rereads < kRereads && !last;
+    const IniFile::Replaced replaced = IniFile::replace(
+        m_path, m_bytes, m_hooks, look ? std::optional<QString>(m_readStamp) : std::nullopt,
+        last ? &m_expected : nullptr, {m_expected.size(), m_hold.holdMs});
+    if (replaced.changedMeanwhile)
+        return Exchange::ChangedMeanwhile;
+    m_stored.saved = replaced.saved;
+    if (!replaced.saved) {
+        m_stored.error = SettingsStored::Error::Save;
+        m_stored.errorString = m_stored.saved.errorString;
+        return Exchange::Failed;
+    }
+    m_stored.putOnDisk |= m_stored.merge.written;
+    // What the last rename handed back stands again rather than being dropped unmerged.
+    if (replaced.putBack)
+        return Exchange::PutBack;
+    m_stored.written = true;
+    m_stored.fileHeld = NoteSettingsFile::read(m_document);
+    m_readStamp = IniFile::stamp(m_target);
+    // What the rename replaced is what this save read or wrote last, or nothing stood there: no
+    // write of another program came between.
+    if (!replaced.previousKnown || !replaced.previous || *replaced.previous == m_expected) {
+        m_stored.carried.clear(); // written
+        return Exchange::Stands;
+    }
+    m_handedBack = replaced.previous;
+    return Exchange::HandedBack;
+}
+
+// The file changed since the save read or wrote it: what it holds now is the file to merge into.
+bool SettingsSave::readAgain()
+{
+    ++m_rereads;
+    bool caughtShort = false;
+    IniFile::Loaded again = readSettled(m_path, m_target, {m_expected.size(), m_hold.holdMs},
+                                        m_hooks, &m_readStamp, &caughtShort);
+    if (caughtShort) {
+        giveUpAndCarry();
+        return false;
+    }
+    if (!again.document)
+        return unreadable(again);
+    const QByteArray lastWritten = std::exchange(m_expected, again.document->originalBytes());
+    if (m_diskStands || holdsAll(*again.document, m_disk)) {
+        m_disk = std::move(*again.document);
+        m_diskStands = true;
+    } else {
+        // What an earlier rename handed back is not in the file yet, and the file was written on
+        // top of this save's last write: its changes join the merge.
+        takeChanges(m_disk, IniDocument::fromBytes(lastWritten), *again.document, m_own);
+        m_disk = IniDocument::fromBytes(m_disk.toBytes());
+    }
+    m_standing = m_expected;
+    return true;
+}
+
+// What the other program changed in the file the rename replaced goes into what this save wrote,
+// not its file whole: it may have read the note's file of a moment ago, which lacked an earlier
+// write of its own that this save had merged in. Until a later write stands, it is carried.
+void SettingsSave::takeWhatWasHandedBack()
+{
+    qCInfo(lcSettings) << "the file was written while the note saved it; merging that in";
+    IniDocument merged = IniDocument::fromBytes(m_bytes);
+    takeChanges(merged, IniDocument::fromBytes(m_expected), IniDocument::fromBytes(*m_handedBack),
+                m_own, &m_stored.carried);
+    m_disk = IniDocument::fromBytes(merged.toBytes());
+    m_standing = *m_handedBack;
+    m_expected = m_bytes;
+    m_diskStands = false;
+    // Another program that merges what its own rename hands back writes again at once too: the
+    // two would swap each other's files for as long as both wrote at the same pace. A pause that
+    // grows lets its write land first; the next look then finds the note's write in it and the
+    // save ends without another.
+    QThread::msleep(std::min(1UL << std::min(++m_handBacks, 5), 32UL));
+}
+
+// A save that gives up for the moment: the note keeps its changes unsaved and tries again after
+// a rest, and what this save took from the files its renames replaced goes to that next save.
+void SettingsSave::giveUpAndCarry()
+{
+    m_stored.error = SettingsStored::Error::Save;
+    m_stored.errorString = QStringLiteral("the file kept changing while the note saved it");
+    m_stored.saved = {IniFile::SaveError::CommitFailed, m_stored.errorString};
+    m_stored.written = false;
 }
 
 } // namespace
@@ -200,172 +460,30 @@ SettingsStored storeSettings(const QString &path, const SettingsBase &base,
                              const SettingsFolderMaker &makeFolder, const QDateTime &now,
                              const SettingsStoreHooks &hooks, const SettingsHold &hold)
 {
-    SettingsStored stored;
-    stored.carried = carried; // until they are written, or the file has moved on
-    // What the note shows now is its own too, whatever a file handed back says of it.
-    OwnValues own = base.own;
-    own.add(mine, NoteSettingsFile::allKeys);
-    const QString target = IniFile::linkTarget(path);
-    // Taken before the read: a change between the two makes the save look again, never less.
-    QString readStamp;
-    // Everything else in the file is kept as it stands; the file is replaced whole or not at all.
-    bool caughtShort = false;
-    IniFile::Loaded loaded = readSettled(path, target, hold, hooks, &readStamp, &caughtShort);
-    if (!loaded.document || caughtShort) {
-        // Nothing the user changed, nor carried: nothing to write, wherever the file lies.
-        if (mine == base.note && carried.isEmpty()) {
-            stored.fileHeld = base.file;
-            return stored;
+    SettingsSave save(path, base, mine, makeFolder, now, hooks, hold);
+    if (!save.readFile(carried))
+        return save.result();
+    for (int write = 0; write < kWrites + kLastWrites; ++write) {
+        if (!save.merge() || !save.makeFolder() || !save.keepConflictCopy())
+            return save.result();
+        switch (save.writeAndExchange(write)) {
+        case SettingsSave::Exchange::Failed:
+        case SettingsSave::Exchange::Stands:
+            return save.result();
+        case SettingsSave::Exchange::ChangedMeanwhile:
+            if (!save.readAgain())
+                return save.result();
+            break;
+        case SettingsSave::Exchange::HandedBack:
+            save.takeWhatWasHandedBack();
+            break;
+        case SettingsSave::Exchange::PutBack:
+            save.giveUpAndCarry();
+            return save.result();
         }
-        // Still being written in place: the next try reads it whole.
-        if (caughtShort)
-            return keptChanging(std::move(stored));
-        // A file that cannot be read is never written over: what it holds would be lost.
-        stored.error = SettingsStored::Error::Unreadable;
-        stored.errorString = loaded.errorString;
-        return stored;
-    }
-    IniDocument disk = std::move(*loaded.document);
-    // What the file holds, as far as this save knows: what it read, later what it wrote.
-    QByteArray expected = disk.originalBytes();
-    // The file as another program left it, which a conflict copy keeps as it was.
-    QByteArray standing = expected;
-    // What an earlier save carried, and later what this save takes from files its renames hand
-    // back: until a write of this save stands, written nowhere.
-    stored.carried = putCarried(disk, carried);
-    // Whether `disk` is the file as it stands (read, not a merge of what a rename handed back):
-    // then a save that changes nothing in it is done.
-    bool diskStands = stored.carried.isEmpty();
-    if (!diskStands)
-        disk = IniDocument::fromBytes(disk.toBytes());
-    bool folderMade = false;
-    QStringList keptMemos; // the other side's memos kept in conflict copies by this save
-    int rereads = 0;
-    int handBacks = 0;
-    for (int step = 0; step < kSteps + kLastSteps; ++step) {
-        IniDocument document = disk;
-        if (document.isEmpty()) {
-            // No file, or an empty one: nobody else's values to keep.
-            stored.merge = SettingsMerge();
-            stored.merge.written = NoteSettingsFile::allKeys;
-            stored.merge.result = mine;
-        } else {
-            stored.merge = mergeSettings(base, mine, NoteSettingsFile::read(document));
-        }
-        const SettingsKeys changed = NoteSettingsFile::write(document, mine, stored.merge.written);
-        // A merge of what a rename handed back is written even where the note changes nothing of
-        // it: the file holds this save's earlier write, not `disk`.
-        if (!changed && diskStands) {
-            stored.fileHeld = NoteSettingsFile::read(document);
-            stored.carried.clear(); // the file holds them
-            return stored;
-        }
-        if (!folderMade && makeFolder && !makeFolder(path, &stored.errorString)) {
-            stored.error = SettingsStored::Error::Folder;
-            return stored;
-        }
-        folderMade = true;
-        // Both sides changed the memo: the file as it stands is kept beside it first; once for
-        // each memo of the other side, however often this save finds it again.
-        const QString otherMemo = stored.merge.textConflict && !disk.isEmpty()
-                                      ? NoteSettingsFile::read(disk).text
-                                      : QString();
-        if (stored.merge.textConflict && !disk.isEmpty() && !keptMemos.contains(otherMemo)) {
-            keptMemos.append(otherMemo);
-            stored.conflictCopy = conflictCopyHolding(target, standing);
-            if (stored.conflictCopy.isEmpty()) {
-                stored.conflictCopy = conflictCopyPath(target, now);
-                if (!keepConflictCopy(stored.conflictCopy, standing, &stored.errorString)) {
-                    stored.error = SettingsStored::Error::ConflictCopy;
-                    return stored;
-                }
-                qCInfo(lcSettings) << "both sides changed the memo; the file's one is kept in"
-                                   << stored.conflictCopy;
-            }
-        }
-        QByteArray bytes;
-        try {
-            bytes = document.toBytes();
-        } catch (const std::bad_alloc &) {
-            stored.error = SettingsStored::Error::Save;
-            stored.saved = {IniFile::SaveError::WriteFailed, QStringLiteral("out of memory")};
-            stored.errorString = stored.saved.errorString;
-            return stored;
-        }
-        // Changed since it was read or written: read and merged again rather than written over,
-        // a few times; then what the rename hands back is merged in instead. Another program
-        // that merges what its own rename handed back has put the note's write into its file:
-        // read again, that file needs no more writing, and the two saves end.
-        const bool last = step >= kSteps - 1;
-        const bool look = rereads < kRereads && !last;
-        const IniFile::Replaced replaced = IniFile::replace(
-            path, bytes, hooks, look ? std::optional<QString>(readStamp) : std::nullopt,
-            last ? &expected : nullptr, {expected.size(), hold.holdMs});
-        if (replaced.changedMeanwhile) {
-            ++rereads;
-            IniFile::Loaded again = readSettled(path, target, {expected.size(), hold.holdMs}, hooks,
-                                                &readStamp, &caughtShort);
-            if (caughtShort)
-                return keptChanging(std::move(stored));
-            if (!again.document) {
-                stored.error = SettingsStored::Error::Unreadable;
-                stored.errorString = again.errorString;
-                return stored;
-            }
-            const QByteArray lastWritten = std::exchange(expected, again.document->originalBytes());
-            if (diskStands || holdsAll(*again.document, disk)) {
-                disk = std::move(*again.document);
-                diskStands = true;
-            } else {
-                // What an earlier rename handed back is not in the file yet, and the file was
-                // written on top of this save's last write: its changes join the merge.
-                takeChanges(disk, IniDocument::fromBytes(lastWritten), *again.document, own);
-                disk = IniDocument::fromBytes(disk.toBytes());
-            }
-            standing = expected;
-            continue;
-        }
-        stored.saved = replaced.saved;
-        if (replaced.saved)
-            stored.putOnDisk |= stored.merge.written;
-        if (!replaced.saved) {
-            stored.error = SettingsStored::Error::Save;
-            stored.errorString = stored.saved.errorString;
-            return stored;
-        }
-        if (replaced.putBack) {
-            // What the last rename handed back stands again rather than being dropped unmerged;
-            // the note keeps its changes unsaved and tries again after a rest, and what this
-            // save took from earlier renames goes to that next save.
-            return keptChanging(std::move(stored));
-        }
-        stored.written = true;
-        stored.fileHeld = NoteSettingsFile::read(document);
-        readStamp = IniFile::stamp(target);
-        // What the rename replaced is what this save read or wrote last, or nothing stood there:
-        // no write of another program came between.
-        if (!replaced.previousKnown || !replaced.previous || *replaced.previous == expected) {
-            stored.carried.clear(); // written
-            return stored;
-        }
-        qCInfo(lcSettings) << "the file was written while the note saved it; merging that in";
-        // What the other program changed in the file it replaced goes into what this save wrote,
-        // not its file whole: it may have read the note's file of a moment ago, which lacked an
-        // earlier write of its own that this save had merged in.
-        IniDocument merged = IniDocument::fromBytes(bytes);
-        takeChanges(merged, IniDocument::fromBytes(expected),
-                    IniDocument::fromBytes(*replaced.previous), own, &stored.carried);
-        disk = IniDocument::fromBytes(merged.toBytes());
-        standing = *replaced.previous;
-        expected = bytes;
-        diskStands = false;
-        // Another program that merges what its own rename hands back writes again at once too:
-        // the two would swap each other's files for as long as both wrote at the same pace. A
-        // pause that grows lets its write land first; the next look then finds the note's
-        // write in it and the save ends without another.
-        QThread::msleep(std::min(1UL << std::min(++handBacks, 5), 32UL));
     }
     // Every last write found a newer one on top of it: those stand, and the note's changes are
     // written again after a rest, with what this save took from the files it replaced.
-    return keptChanging(std::move(stored));
+    save.giveUpAndCarry();
+    return save.result();
 }
