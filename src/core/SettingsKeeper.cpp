@@ -11,14 +11,14 @@
 
 SettingsKeeper::SettingsKeeper(QObject *parent)
     : QObject(parent), m_autosaveTimer(new QTimer(this)), m_retryTimer(new QTimer(this)),
-      m_changedTimer(new QTimer(this))
+      m_diskChangeTimer(new QTimer(this))
 {
-    for (QTimer *timer : {m_autosaveTimer, m_retryTimer, m_changedTimer})
+    for (QTimer *timer : {m_autosaveTimer, m_retryTimer, m_diskChangeTimer})
         timer->setSingleShot(true);
     setTiming(Timing());
     connect(m_autosaveTimer, &QTimer::timeout, this, &SettingsKeeper::saveInBackground);
     connect(m_retryTimer, &QTimer::timeout, this, &SettingsKeeper::saveInBackground);
-    connect(m_changedTimer, &QTimer::timeout, this, &SettingsKeeper::fileChanged);
+    connect(m_diskChangeTimer, &QTimer::timeout, this, &SettingsKeeper::readDiskChange);
 }
 
 SettingsKeeper::~SettingsKeeper() = default;
@@ -27,6 +27,41 @@ void SettingsKeeper::ThreadJoiner::operator()(QThread *thread) const
 {
     thread->wait();
     delete thread;
+}
+
+bool SettingsKeeper::allowsMove(State from, State to)
+{
+    switch (from) {
+    case State::NotBegun:
+        return to == State::Idle || to == State::Stopped;
+    case State::Idle:
+    case State::Unsaved:
+        return to != State::NotBegun && to != State::Resting;
+    case State::Saving:
+        return to == State::Idle || to == State::Unsaved || to == State::Resting ||
+               to == State::Stopped;
+    case State::Reading:
+        return to == State::Idle || to == State::Unsaved || to == State::Saving ||
+               to == State::Stopped;
+    case State::Resting:
+        return to == State::Idle || to == State::Saving || to == State::Reading ||
+               to == State::Stopped;
+    case State::Stopped:
+        return false;
+    }
+    return false;
+}
+
+void SettingsKeeper::setState(State state)
+{
+    if (state == m_state)
+        return;
+    if (!allowsMove(m_state, state)) {
+        qCWarning(lcSettings) << "the keeper does not move from" << m_state << "to" << state;
+        Q_ASSERT_X(false, "SettingsKeeper::setState", "a move the keeper does not allow");
+    }
+    m_state = state;
+    emit stateChanged(state);
 }
 
 void SettingsKeeper::setPath(const QString &path, const QString &shownAs)
@@ -47,12 +82,12 @@ void SettingsKeeper::setFollowFolder(bool follow)
     setPath(m_path, m_shownAs);
 }
 
-QString SettingsKeeper::file() const
+QString SettingsKeeper::followedPath() const
 {
     return m_folder.isHeld() ? m_folder.pathOf(m_fileName) : m_path;
 }
 
-SettingsStored SettingsKeeper::folderGone()
+SettingsStored SettingsKeeper::folderGoneFailure()
 {
     SettingsStored gone;
     gone.error = SettingsStored::Error::FolderGone;
@@ -69,7 +104,7 @@ void SettingsKeeper::setTiming(const Timing &timing)
 {
     m_timing = timing;
     m_autosaveTimer->setInterval(timing.autosave);
-    m_changedTimer->setInterval(timing.changeGathering);
+    m_diskChangeTimer->setInterval(timing.changeGathering);
 }
 
 NoteSettings SettingsKeeper::shown() const
@@ -79,8 +114,8 @@ NoteSettings SettingsKeeper::shown() const
 
 SettingsKeeper::Opened SettingsKeeper::open()
 {
-    const QString stamp = IniFile::stamp(IniFile::linkTarget(file()));
-    const IniFile::Loaded loaded = IniFile::read(file());
+    const QString stamp = IniFile::stamp(IniFile::linkTarget(followedPath()));
+    const IniFile::Loaded loaded = IniFile::read(followedPath());
     Opened opened;
     opened.read = bool(loaded.document);
     opened.errorString = loaded.errorString;
@@ -93,13 +128,14 @@ SettingsKeeper::Opened SettingsKeeper::open()
     } else {
         qCWarning(lcSettings) << "cannot read" << m_path << ":" << loaded.errorString;
     }
-    watch();
+    watchFile();
     return opened;
 }
 
 void SettingsKeeper::begin()
 {
     m_base = shown();
+    setState(State::Idle);
 }
 
 bool SettingsKeeper::hasUnsavedChanges() const
@@ -109,13 +145,27 @@ bool SettingsKeeper::hasUnsavedChanges() const
 
 void SettingsKeeper::noteMayHaveChanged()
 {
-    // Nothing is written before the first show has read the file and ended.
-    if (!m_base || m_stopped)
+    // Counted from the first unsaved change, not the last: a crash loses at most that much.
+    switch (m_state) {
+    case State::NotBegun: // nothing is written before the first show has read the file and ended
+    case State::Stopped:
         return;
-    // Counted from the first unsaved change, not the last: a crash loses at most that much. A
-    // failed save is tried again with the next change too, at the autosave's pace.
-    if (!m_autosaveTimer->isActive())
-        m_autosaveTimer->start();
+    case State::Idle:
+    case State::Reading: // what it reads is left for the next look
+        m_autosaveTimer->start(m_timing.autosave);
+        setState(State::Unsaved);
+        return;
+    case State::Unsaved:
+    case State::Saving: // the next save's time
+        if (!m_autosaveTimer->isActive())
+            m_autosaveTimer->start(m_timing.autosave);
+        return;
+    case State::Resting:
+        // A failed save is tried again with the next change too, at the autosave's pace.
+        if (m_retryTimer->remainingTime() > m_timing.autosave)
+            m_retryTimer->start(m_timing.autosave);
+        return;
+    }
 }
 
 SettingsStored SettingsKeeper::saveNow()
@@ -143,56 +193,65 @@ SettingsStored SettingsKeeper::store(Take take)
         if (!running->stored && running->mine == shown())
             return running->stored;
     }
+    const std::optional<NoteSettings> mine = startSave(take);
+    if (!mine)
+        return folderGoneFailure();
+    const SettingsStored stored =
+        storeSettings(followedPath(), base(), *mine, m_carried, m_makeFolder,
+                      QDateTime::currentDateTime(), m_hooks, hold());
+    applySaveResult(stored, *mine, take);
+    return stored;
+}
+
+// The opening every save shares: what the note shows now is what it writes, and the try counts.
+// Nothing when the save has ended already: a note whose folder was deleted never makes it again,
+// as that would be another folder, which the user did not choose.
+std::optional<NoteSettings> SettingsKeeper::startSave(Take take)
+{
     const NoteSettings mine = shown();
     ++m_attempts;
-    // A note whose folder was deleted never makes it again: that would be another folder, which
-    // the user did not choose.
+    if (m_state != State::Stopped)
+        setState(State::Saving);
     if (m_folder.isGone()) {
-        const SettingsStored gone = folderGone();
-        finishSave(gone, mine, take);
-        return gone;
+        applySaveResult(folderGoneFailure(), mine, take);
+        return std::nullopt;
     }
-    const SettingsStored stored = storeSettings(file(), base(), mine, m_carried, m_makeFolder,
-                                                QDateTime::currentDateTime(), m_hooks, hold());
-    finishSave(stored, mine, take);
-    return stored;
+    return mine;
 }
 
 void SettingsKeeper::saveInBackground()
 {
     m_autosaveTimer->stop();
     m_retryTimer->stop();
-    if (!m_base || m_stopped || m_saveThread)
-        return; // a running save ends by looking for what changed since
-    const NoteSettings mine = shown();
-    if (mine == *m_base && m_carried.isEmpty())
+    // A running save ends by looking for what changed since.
+    if (m_state == State::NotBegun || m_state == State::Stopped || m_state == State::Saving)
         return;
-    ++m_attempts;
-    if (m_folder.isGone()) {
-        finishSave(folderGone(), mine, Take::IntoTheNote);
+    if (!hasUnsavedChanges()) {
+        if (m_state == State::Unsaved || m_state == State::Resting)
+            setState(State::Idle);
         return;
     }
+    const std::optional<NoteSettings> mine = startSave(Take::IntoTheNote);
+    if (!mine)
+        return;
     auto job = std::make_shared<BackgroundSave>();
-    job->mine = mine;
-    m_saveThread.reset(QThread::create([job, path = file(), base = base(), carried = m_carried,
-                                        makeFolder = m_makeFolder, hooks = m_hooks, hold = hold()] {
-        // The memo is copied here, off the note's thread, and the note's own is let go: the edit
-        // then holds its text alone again, and the next key changes it in place instead of
-        // copying a memo of many megabytes while the user types.
-        job->mine.text = QString(job->mine.text.constData(), job->mine.text.size());
-        job->stored = storeSettings(path, base, job->mine, carried, makeFolder,
-                                    QDateTime::currentDateTime(), hooks, hold);
-    }));
+    job->mine = *mine;
+    m_saveThread.reset(
+        QThread::create([job, path = followedPath(), base = base(), carried = m_carried,
+                         makeFolder = m_makeFolder, hooks = m_hooks, hold = hold()] {
+            // The memo is copied here, off the note's thread, and the note's own is let go: the
+            // edit then holds its text alone again, and the next key changes it in place instead of
+            // copying a memo of many megabytes while the user types.
+            job->mine.text = QString(job->mine.text.constData(), job->mine.text.size());
+            job->stored = storeSettings(path, base, job->mine, carried, makeFolder,
+                                        QDateTime::currentDateTime(), hooks, hold);
+        }));
     m_background = job;
     QThread *thread = m_saveThread.get();
     connect(thread, &QThread::finished, this, [this, thread] {
         if (m_saveThread.get() != thread)
             return; // already finished by a save that waited for it
         finishBackgroundSave();
-        // The autosave came due while this one ran and found it running: it is made now. After
-        // a failure the back-off decides.
-        if (m_failures == 0 && hasUnsavedChanges() && !m_autosaveTimer->isActive())
-            saveInBackground();
     });
     m_saveThread->start();
 }
@@ -203,10 +262,10 @@ void SettingsKeeper::finishBackgroundSave()
         return;
     m_saveThread.reset(); // waits for it
     const std::shared_ptr<BackgroundSave> job = std::move(m_background);
-    finishSave(job->stored, job->mine, Take::IntoTheNote);
+    applySaveResult(job->stored, job->mine, Take::IntoTheNote);
 }
 
-void SettingsKeeper::rest(const QString &reason)
+void SettingsKeeper::scheduleRetry(const QString &reason)
 {
     ++m_failures;
     if (reason != m_lastReason) {
@@ -217,11 +276,14 @@ void SettingsKeeper::rest(const QString &reason)
     for (int i = 1; i < m_failures && delay < m_timing.longestRetry; ++i)
         delay *= 2;
     m_autosaveTimer->stop();
-    if (!m_stopped)
-        m_retryTimer->start(qMin(delay, m_timing.longestRetry));
+    if (m_state == State::Stopped)
+        return;
+    m_retryTimer->start(qMin(delay, m_timing.longestRetry));
+    setState(State::Resting);
 }
 
-void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings &mine, Take take)
+void SettingsKeeper::applySaveResult(const SettingsStored &stored, const NoteSettings &mine,
+                                     Take take)
 {
     m_carried = stored.carried;
     // What it put on disk is the note's own, even from a save that gave up: the other program
@@ -230,7 +292,7 @@ void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings
     if (!stored) {
         // A failing autosave says nothing to the user: the close still reports it and keeps the
         // note open. It rests rather than trying again at once.
-        rest(stored.errorString);
+        scheduleRetry(stored.errorString);
         return;
     }
     if (m_failures > 0)
@@ -242,10 +304,10 @@ void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings
     if (stored.fileHeld)
         m_fileHeld = stored.fileHeld;
     if (stored.written) {
-        const QString target = IniFile::linkTarget(file());
+        const QString target = IniFile::linkTarget(followedPath());
         m_fileSeen = IniFile::stamp(target);
         m_sizeSeen = QFileInfo(target).size();
-        watch(); // the file, and its folder, may have been made just now
+        watchFile(); // the file, and its folder, may have been made just now
     }
     if (take == Take::Nothing) {
         m_base = mine;
@@ -270,32 +332,44 @@ void SettingsKeeper::finishSave(const SettingsStored &stored, const NoteSettings
             emit changedOnDisk(stored.merge.result, taken);
         m_base = NoteSettingsFile::withKeys(mine, shown(), taken);
     }
+    if (m_state != State::Stopped) {
+        if (hasUnsavedChanges()) {
+            // Changed while the save ran: saved with the autosave, at once if that came due
+            // meanwhile (it found this save running).
+            if (!m_autosaveTimer->isActive())
+                m_autosaveTimer->start(0);
+            setState(State::Unsaved);
+        } else {
+            m_autosaveTimer->stop();
+            setState(State::Idle);
+        }
+    }
     if (stored.written)
         emit saved();
 }
 
 void SettingsKeeper::stop()
 {
-    m_stopped = true;
+    setState(State::Stopped);
     m_readThread.reset();
     m_autosaveTimer->stop();
     m_retryTimer->stop();
-    m_changedTimer->stop();
+    m_diskChangeTimer->stop();
 }
 
-void SettingsKeeper::watch()
+void SettingsKeeper::watchFile()
 {
     if (!m_watcher) {
         m_watcher = new QFileSystemWatcher(this);
-        const auto changed = [this] { m_changedTimer->start(); };
+        const auto changed = [this] { m_diskChangeTimer->start(); };
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
     }
     // Editors and sync tools replace the file by renaming another over it, which ends the watch
     // on the file: the folder's watch sees that, and the file is watched again here.
     // Behind a link, the real file and its folder; never a device's folder such as /dev.
-    const QString target = IniFile::linkTarget(file());
-    QStringList paths{QFileInfo(file()).absolutePath()};
+    const QString target = IniFile::linkTarget(followedPath());
+    QStringList paths{QFileInfo(followedPath()).absolutePath()};
     if (QFileInfo(target).isFile())
         paths << target << QFileInfo(target).absolutePath();
     paths.removeDuplicates();
@@ -306,28 +380,31 @@ void SettingsKeeper::watch()
     }
 }
 
-void SettingsKeeper::fileChanged()
+void SettingsKeeper::readDiskChange()
 {
-    watch();
-    if (m_stopped)
+    watchFile();
+    if (m_state == State::Stopped)
         return;
     // The note's own save, or a read, is under way: looked at again once it is done.
-    if (m_saveThread || m_readThread) {
-        m_changedTimer->start();
+    if (m_state == State::Saving || m_readThread) {
+        m_diskChangeTimer->start();
         return;
     }
     // With something unsaved, the next save merges the two sides; during a close, the close does.
-    if (!m_base || m_closing || hasUnsavedChanges())
+    if (m_state == State::NotBegun || m_closing || hasUnsavedChanges())
         return;
     // The file as the note last read or wrote it (the folder changed, not the file): a large file
     // is not read again for nothing.
-    const QString stamp = IniFile::stamp(IniFile::linkTarget(file()));
+    const QString stamp = IniFile::stamp(IniFile::linkTarget(followedPath()));
     if (m_fileSeen == stamp)
         return;
     // Read and parsed off the event loop: a file of many megabytes never keeps the note from
-    // answering.
+    // answering. Nothing is unsaved: an autosave or a retry would find nothing to write.
+    m_autosaveTimer->stop();
+    m_retryTimer->stop();
+    setState(State::Reading);
     auto disk = std::make_shared<std::optional<NoteSettings>>();
-    m_readThread.reset(QThread::create([disk, stamp, path = file()] {
+    m_readThread.reset(QThread::create([disk, stamp, path = followedPath()] {
         const IniFile::Loaded loaded = IniFile::read(path);
         // A file that is gone, empty (an editor between truncating and writing) or unreadable
         // for the moment changes nothing; nor does one replaced again while it was read, which
@@ -342,25 +419,28 @@ void SettingsKeeper::fileChanged()
         if (m_readThread.get() != thread)
             return;
         m_readThread.reset();
+        if (m_state == State::Reading)
+            setState(State::Idle);
         // A save came between, or the note changed meanwhile: what was read may be older than
         // what the keeper knows now, and the next look or save decides.
-        if (saves != m_saves || m_saveThread || m_closing || m_stopped || hasUnsavedChanges() ||
-            (*disk && IniFile::stamp(IniFile::linkTarget(file())) != stamp)) {
-            if (!m_stopped)
-                m_changedTimer->start();
+        if (saves != m_saves || m_state == State::Saving || m_closing ||
+            m_state == State::Stopped || hasUnsavedChanges() ||
+            (*disk && IniFile::stamp(IniFile::linkTarget(followedPath())) != stamp)) {
+            if (m_state != State::Stopped)
+                m_diskChangeTimer->start();
             return;
         }
-        take(*disk, stamp);
+        applyDiskChange(*disk, stamp);
     });
     thread->start();
 }
 
-void SettingsKeeper::take(const std::optional<NoteSettings> &disk, const QString &stamp)
+void SettingsKeeper::applyDiskChange(const std::optional<NoteSettings> &disk, const QString &stamp)
 {
     if (!disk)
         return;
     m_fileSeen = stamp;
-    m_sizeSeen = QFileInfo(IniFile::linkTarget(file())).size();
+    m_sizeSeen = QFileInfo(IniFile::linkTarget(followedPath())).size();
     if (m_fileHeld == *disk)
         return; // the note's own save, or nothing that the note keeps
     const SettingsKeys changed =

@@ -22,19 +22,32 @@ class QTimer;
 // it shows (setShown) and takes what changed on disk (changedOnDisk, connected directly: the
 // keeper looks at what the note shows right after it is emitted).
 //
-// States, for whoever changes the save:
-// - not begun: nothing is ever written (the first show has not read the file or not ended);
-// - idle: what the note shows is what it last read or wrote; a change on disk is taken at once;
-// - unsaved: the autosave is due at most `autosave` ms after the first unsaved change;
-// - saving: one save at a time runs on a thread of its own; a change on disk waits for its end;
-// - reading: an idle note's change on disk is read on a thread of its own, and taken only if the
-//   note is still idle and no save came between;
-// - resting: the last save failed; the next try comes after a back-off that doubles from
-//   `firstRetry` to `longestRetry`, or with the autosave after the next change, never at once.
+// Where the keeper stands is one State (see state()), changed in one place that refuses a move
+// it does not allow. The timers follow it: the autosave's runs while unsaved (and while saving,
+// for a change made meanwhile), the retry's while resting. The gathering of a change on disk
+// runs in any state: it only looks.
 class SettingsKeeper : public QObject
 {
     Q_OBJECT
 public:
+    enum class State {
+        NotBegun, // the first show has not read the file or not ended: nothing is ever written
+        Idle,     // what the note shows is what it last read or wrote; a change on disk is taken
+        Unsaved,  // the autosave is due at most `autosave` ms after the first unsaved change
+        // One save at a time runs, on a thread of its own (or on return, for a close); a change
+        // on disk waits for its end.
+        Saving,
+        // An idle note's change on disk is read on a thread of its own, and taken only if the
+        // note is still idle and no save came between.
+        Reading,
+        // The last save failed: the next try comes after a back-off that doubles from
+        // `firstRetry` to `longestRetry`, or with the autosave's delay after the next change if
+        // that is sooner, never at once.
+        Resting,
+        Stopped, // the note has closed: only what the note asks for on return is saved
+    };
+    Q_ENUM(State)
+
     using Shown = std::function<NoteSettings()>;
     struct Timing {
         int autosave = 2000;
@@ -69,7 +82,7 @@ public:
     Opened open();
     // The first show is over: what the note shows now is what the file gave it.
     void begin();
-    bool hasBegun() const { return m_base.has_value(); }
+    State state() const { return m_state; }
 
     // Something the file keeps may have changed: saved at most `autosave` ms after the first
     // unsaved change, not the last, so steady typing is saved too.
@@ -89,7 +102,8 @@ public:
     void finishBackgroundSave();
     bool isSaving() const { return bool(m_saveThread); }
 
-    // A close is under way: a change on disk is left to it.
+    // A close is under way: a change on disk is left to it. The note's, not a state of the save:
+    // a close that cannot save waits in its box while the keeper rests and tries again.
     void setClosing(bool closing) { m_closing = closing; }
     // The note has closed: nothing more is saved.
     void stop();
@@ -100,23 +114,27 @@ signals:
     // The file holds these values for these keys, which the note did not change: it shows them.
     void changedOnDisk(const NoteSettings &settings, SettingsKeys keys);
     void saved();
+    void stateChanged(SettingsKeeper::State state);
 
 private:
     struct ThreadJoiner {
         void operator()(QThread *thread) const;
     };
 
+    static bool allowsMove(State from, State to);
+    void setState(State state);
     NoteSettings shown() const;
-    QString file() const; // the path every file operation takes
-    static SettingsStored folderGone();
+    QString followedPath() const; // the path every file operation takes
+    static SettingsStored folderGoneFailure();
     SettingsStored store(Take take);
+    std::optional<NoteSettings> startSave(Take take);
     SettingsBase base() const { return SettingsBase{m_fileHeld, *m_base, m_own}; }
     SettingsHold hold() const { return {m_sizeSeen, m_timing.changeGathering}; }
-    void finishSave(const SettingsStored &stored, const NoteSettings &mine, Take take);
-    void rest(const QString &reason);
-    void watch();
-    void fileChanged();
-    void take(const std::optional<NoteSettings> &disk, const QString &stamp);
+    void applySaveResult(const SettingsStored &stored, const NoteSettings &mine, Take take);
+    void scheduleRetry(const QString &reason);
+    void watchFile();
+    void readDiskChange();
+    void applyDiskChange(const std::optional<NoteSettings> &disk, const QString &stamp);
 
     QString m_path;
     QString m_shownAs;
@@ -139,19 +157,23 @@ private:
     // Another program's values a save that gave up took from the files it replaced: the next
     // save writes them.
     CarriedValues m_carried;
+    State m_state = State::NotBegun;
     bool m_closing = false;
-    bool m_stopped = false;
 
     QTimer *m_autosaveTimer;
     QTimer *m_retryTimer;
-    QTimer *m_changedTimer;
+    QTimer *m_diskChangeTimer; // gathers the several events of one change on disk
     QFileSystemWatcher *m_watcher = nullptr;
-    int m_failures = 0;   // failed saves in a row
+    int m_failures = 0;   // failed saves in a row: how long the next rest is
     QString m_lastReason; // logged once while it stays the same
     quint64 m_attempts = 0;
 
     quint64 m_saves = 0; // saves made: a read made across one is out of date
-    std::unique_ptr<QThread, ThreadJoiner> m_readThread; // a change on disk read off the loop
+    // A change on disk read off the loop; one at a time. It may outlive the Reading state (the
+    // note changed meanwhile), and its end then only looks again.
+    std::unique_ptr<QThread, ThreadJoiner> m_readThread;
+    // The save running off the loop. It may outlive the Saving state (the note stopped
+    // meanwhile), and the close's save waits for it.
     std::unique_ptr<QThread, ThreadJoiner> m_saveThread;
     // What the save running off the event loop writes and what it made of it; the note's thread
     // looks at it once that save has ended.

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -183,6 +184,87 @@ private slots:
         const quint64 done = m_keeper->attempts();
         QTest::qWait(400);
         QCOMPARE(m_keeper->attempts(), done); // and then it is at rest
+    }
+
+    // The keeper's life, move by move, as state() tells it: a save that ends well, one that fails
+    // and is made after a rest, a change made while a save runs (saved by the next), a change on
+    // disk taken by an idle note, and a note closed while it rests, whose close still saves.
+    void theKeeperMovesThroughItsStates_data()
+    {
+        using State = SettingsKeeper::State;
+        QTest::addColumn<QString>("life");
+        QTest::addColumn<QList<State>>("moves");
+        QTest::newRow("a save that ends well")
+            << "saved" << QList<State>{State::Unsaved, State::Saving, State::Idle};
+        QTest::newRow("a failed save, made after a rest")
+            << "failed"
+            << QList<State>{State::Unsaved, State::Saving, State::Resting, State::Saving,
+                            State::Idle};
+        QTest::newRow("a change while the save runs")
+            << "changedMeanwhile"
+            << QList<State>{State::Unsaved, State::Saving, State::Unsaved, State::Saving,
+                            State::Idle};
+        QTest::newRow("a change on disk") << "onDisk" << QList<State>{State::Reading, State::Idle};
+        QTest::newRow("closed while resting")
+            << "closed"
+            << QList<State>{State::Unsaved, State::Saving, State::Resting, State::Stopped};
+    }
+    void theKeeperMovesThroughItsStates()
+    {
+        using State = SettingsKeeper::State;
+        QFETCH(QString, life);
+        QFETCH(QList<State>, moves);
+        start("[edit]\ntext=old\n");
+        QCOMPARE(m_keeper->state(), State::Idle);
+        std::atomic<bool> failing{life == QLatin1String("failed") ||
+                                  life == QLatin1String("closed")};
+        QSemaphore saving;
+        QSemaphore typed;
+        std::atomic<int> writes{0};
+        m_keeper->setHooks({.filter = [&failing](QIODevice *file) -> std::unique_ptr<QIODevice> {
+                                if (!failing)
+                                    return nullptr;
+                                return std::make_unique<FailDevice>(file, 0); // a full disk
+                            },
+                            .beforeReplace =
+                                [&, life] {
+                                    if (life == QLatin1String("changedMeanwhile") &&
+                                        writes++ == 0) {
+                                        saving.release();
+                                        typed.acquire();
+                                    }
+                                }});
+        QList<State> seen;
+        connect(m_keeper.get(), &SettingsKeeper::stateChanged, this, [&](State state) {
+            seen.append(state);
+            if (state == State::Resting && life == QLatin1String("failed"))
+                failing = false;
+            if (state == State::Resting && life == QLatin1String("closed"))
+                m_keeper->stop();
+        });
+        if (life == QLatin1String("onDisk")) {
+            replaceOnDisk(path(), "[edit]\ntext=new\n");
+        } else {
+            m_note.text = QStringLiteral("typed");
+            m_keeper->noteMayHaveChanged();
+        }
+        if (life == QLatin1String("changedMeanwhile")) {
+            // The save waits until the key is typed, and is let go whatever happens here.
+            const auto letGo = qScopeGuard([&typed] { typed.release(); });
+            QTRY_VERIFY_WITH_TIMEOUT(saving.available() > 0, 10000);
+            QCOMPARE(m_keeper->state(), State::Saving);
+            m_note.text = QStringLiteral("typed more");
+            m_keeper->noteMayHaveChanged();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(seen, moves, 10000);
+        if (life == QLatin1String("closed")) {
+            // The close's own save is made, and the keeper stays stopped.
+            m_keeper->finishBackgroundSave();
+            failing = false;
+            QVERIFY(m_keeper->saveNow());
+            QCOMPARE(seen, moves);
+        }
+        QCOMPARE(stored(path(), "edit", "text"), std::optional<QString>(m_note.text));
     }
 
     // Another program writes the file after the save's last look at it and before its rename:
