@@ -160,11 +160,13 @@ void SettingsKeeper::noteMayHaveChanged()
         if (!m_autosaveTimer->isActive())
             m_autosaveTimer->start(m_timing.autosave);
         return;
-    case State::Resting:
+    case State::Resting: {
         // A failed save is tried again with the next change too, at the autosave's pace.
-        if (m_retryTimer->remainingTime() > m_timing.autosave)
+        const int left = m_retryTimer->remainingTime();
+        if (left < 0 || left > m_timing.autosave)
             m_retryTimer->start(m_timing.autosave);
         return;
+    }
     }
 }
 
