@@ -34,8 +34,8 @@ public:
         NotBegun, // the first show has not read the file or not ended: nothing is ever written
         Idle,     // what the note shows is what it last read or wrote; a change on disk is taken
         Unsaved,  // the autosave is due at most `autosave` ms after the first unsaved change
-        // One save at a time runs, on a thread of its own (or on return, for a close); a change
-        // on disk waits for its end.
+        // One save at a time runs, on a thread of its own (or on return, for a close or the end
+        // of a session); a change on disk waits for its end.
         Saving,
         // An idle note's change on disk is read on a thread of its own, and taken only if the
         // note is still idle and no save came between.
@@ -105,7 +105,7 @@ public:
     // A close is under way: a change on disk is left to it. The note's, not a state of the save:
     // a close that cannot save waits in its box while the keeper rests and tries again.
     void setClosing(bool closing) { m_closing = closing; }
-    // The note has closed: nothing more is saved.
+    // The note has closed: nothing more is saved but what it asks for on return (saveNow).
     void stop();
 
     quint64 attempts() const { return m_attempts; } // saves tried (tests count them)
@@ -114,6 +114,7 @@ signals:
     // The file holds these values for these keys, which the note did not change: it shows them.
     void changedOnDisk(const NoteSettings &settings, SettingsKeys keys);
     void saved();
+    // Each move of state(), as it happens.
     void stateChanged(SettingsKeeper::State state);
 
 private:

@@ -287,6 +287,7 @@ bool SettingsSave::readFile(const CarriedValues &carried)
     return true;
 }
 
+// Ends the save: a file that cannot be read is never written over.
 bool SettingsSave::unreadable(const IniFile::Loaded &loaded)
 {
     m_stored.error = SettingsStored::Error::Unreadable;
