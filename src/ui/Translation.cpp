@@ -10,7 +10,12 @@
 namespace
 {
 
-bool speaksEnglish = false;
+// The application owns the translator, so whether it speaks English is asked of it rather than
+// kept beside it.
+QString englishTranslatorName()
+{
+    return QStringLiteral("pinletEnglish");
+}
 
 } // namespace
 
@@ -18,15 +23,21 @@ void installTranslation(QCoreApplication &app)
 {
     if (desktopUiLanguage() != UiLanguage::English)
         return;
-    // Lives as long as the program; the application only keeps a pointer to it.
-    static QTranslator english;
-    if (english.load(QStringLiteral(":/pinlet/translations/pinlet_en.qm")) &&
-        app.installTranslator(&english))
-        speaksEnglish = true;
+    // A child of the application: it lives as long as the translation is installed.
+    auto *english = new QTranslator(&app);
+    if (!english->load(QStringLiteral(":/pinlet/translations/pinlet_en.qm")) ||
+        !app.installTranslator(english)) {
+        delete english;
+        return;
+    }
+    english->setObjectName(englishTranslatorName());
 }
 
 QString helpTextPath()
 {
+    const QCoreApplication *app = QCoreApplication::instance();
+    const bool speaksEnglish =
+        app && app->findChild<QTranslator *>(englishTranslatorName(), Qt::FindDirectChildrenOnly);
     return speaksEnglish ? QStringLiteral(":/pinlet/help_en.txt")
                          : QStringLiteral(":/pinlet/help.txt");
 }

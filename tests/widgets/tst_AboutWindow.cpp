@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "PinletFixture.h"
+#include "ui/Translation.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTranslator>
 
 namespace
 {
@@ -46,6 +48,31 @@ private slots:
         QCOMPARE(about.helpMemo->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(about.notice->font().family(), QStringLiteral("Arial"));
         QCOMPARE(about.picture->pixmap().size(), QSize(48, 48));
+    }
+
+    void helpTextInTheDesktopsLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("Japanese") << QByteArray("ja_JP.UTF-8") << QStringLiteral("・ソフトの概要");
+        QTest::newRow("English") << QByteArray("en_US.UTF-8")
+                                 << QStringLiteral("- About the program");
+    }
+    void helpTextInTheDesktopsLanguage()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, firstLine);
+        const QByteArray before = qgetenv("LC_ALL");
+        qputenv("LC_ALL", locale);
+        installTranslation(*QCoreApplication::instance());
+        const auto restore = qScopeGuard([&before] {
+            qputenv("LC_ALL", before);
+            // The translator is the application's child: deleting it uninstalls it.
+            qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>(
+                QString(), Qt::FindDirectChildrenOnly));
+        });
+        const AboutWindow about;
+        QCOMPARE(memoLines(&about).value(2), firstLine);
     }
 
     void versionLineOnceAfterShowing()
