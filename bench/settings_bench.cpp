@@ -56,6 +56,7 @@ int main(int argc, char **argv)
         return 2;
     NoteSettings settings = NoteSettingsFile::read(*document);
     const qint64 readMs = timer.elapsed();
+    const long readPeakKib = peakKib();
     document.reset();
 
     // A save as the note makes it: the file read again, one value changed, written whole.
@@ -73,6 +74,8 @@ int main(int argc, char **argv)
                 line.chopped(1).constData());
     std::printf("read  %lld ms\n", static_cast<long long>(readMs));
     std::printf("save  %lld ms\n", static_cast<long long>(saveMs));
+    std::printf("read peak  %.0f MiB (%.1f x the file)\n", double(readPeakKib - baseKib) / 1024.0,
+                double(readPeakKib - baseKib) * 1024.0 / double(fileSize));
     std::printf("peak  %.0f MiB over the %.0f MiB the process held before (%.1f x the file)\n",
                 double(peakKib() - baseKib) / 1024.0, double(baseKib) / 1024.0,
                 double(peakKib() - baseKib) * 1024.0 / double(fileSize));
