@@ -13,12 +13,14 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; 
 stop() { kill -KILL "$1" 2>/dev/null; wait "$1" 2>/dev/null || true; }
 
 # measure_memory NAME PID RUN: 2 s on, the process's resident, proportional and private memory
-# appended to $E2E_DIR/{rss,pss,private}-NAME, its mappings kept as $E2E_DIR/smaps-NAME-RUN.
+# and its threads appended to $E2E_DIR/{rss,pss,private,threads}-NAME, its mappings kept as
+# $E2E_DIR/smaps-NAME-RUN.
 measure_memory() {
     sleep 2
     rollup "$2" Rss >>"$E2E_DIR/rss-$1"
     rollup "$2" Pss >>"$E2E_DIR/pss-$1"
     private_kib "$2" >>"$E2E_DIR/private-$1"
+    find "/proc/$2/task" -mindepth 1 -maxdepth 1 | wc -l >>"$E2E_DIR/threads-$1"
     cp "/proc/$2/smaps" "$E2E_DIR/smaps-$1-$3"
 }
 
@@ -45,6 +47,8 @@ memory_rows() {
         extra=$(awk -v a="$p" -v b="$b" 'BEGIN {printf "%+.1f", (a - b) / 1024}')
         row "$figure after 2 s (KiB, median)" "$p" "$b" "$extra MiB" "<= +4 MiB" "$(verdict "$extra" 4)"
     done
+    row "threads after 2 s (median)" "$(median <"$E2E_DIR/threads-pinlet")" \
+        "$(median <"$E2E_DIR/threads-bare")" "" "(reported)" ""
 }
 
 # by_mapping SMAPS...: resident KiB of each mapping's file ([heap], [anon] and the like for the

@@ -4,8 +4,9 @@
 # window (bench/bare) cross-built with the same MinGW toolchain and Qt and run from a copy of the
 # same folder (the same DLLs and plugins). Both alternate in one run: the time from exec to the
 # window mapped, and 2 s after the window shows the wine process's resident, proportional (Pss)
-# and private memory (wine's view of a program's private working set is its process's private
+# and private memory (a Windows program's private working set is its wine process's private
 # pages here). Then the CPU the note takes over 30 s at rest. Medians; each row prints its goal.
+# Then where the memory differs, by Windows module (bench/wine_modules.py).
 #   bench/wine_footprint.sh [RUNS]     RUNS starts of each program (default 5)
 # PINLET_WINDOWS_BUILD names the build folder (default build-windows), as scripts/build-windows.sh.
 set -euo pipefail
@@ -46,12 +47,13 @@ cp -r "$zip_folder" "$E2E_DIR/bare"
 rm "$E2E_DIR/bare/Pinlet.exe"
 x86_64-w64-mingw32-strip -o "$E2E_DIR/bare/bare_note.exe" "$build/bench-bare/bare_note.exe"
 
-# start_and_map EXE TITLE: milliseconds from exec to the window mapped; sets STARTED (the wine
-# process of the program: wine runs it in the process it was started as).
+# start_and_map EXE TITLE LOADS: milliseconds from exec to the window mapped; sets STARTED (the
+# wine process of the program: wine runs it in the process it was started as). LOADS gets where
+# each module was loaded (for bench/wine_modules.py).
 start_and_map() {
     local t0 t1
     t0=$(now_ns)
-    (cd / && exec wine "$1" >/dev/null 2>&1) &
+    (cd / && WINEDEBUG=+loaddll exec wine "$1" >/dev/null 2>"$3") &
     STARTED=$!
     E2E_PIDS="${E2E_PIDS:-} $STARTED"
     until xdotool search --onlyvisible --pid "$STARTED" --name "^$2\$" >/dev/null 2>&1; do
@@ -64,7 +66,7 @@ start_and_map() {
 for ((i = 0; i < runs; i++)); do
     folder="$E2E_DIR/run$i"
     cp -r "$zip_folder" "$folder"
-    start_and_map "$folder/Pinlet.exe" Form1 >>"$E2E_DIR/start-pinlet"
+    start_and_map "$folder/Pinlet.exe" Form1 "$E2E_DIR/loads-pinlet-$i" >>"$E2E_DIR/start-pinlet"
     pid=$STARTED
     e2e_accept_information_box "$pid" 60 >/dev/null
     measure_memory pinlet "$pid" "$i"
@@ -75,7 +77,7 @@ for ((i = 0; i < runs; i++)); do
     stop "$pid"
     rm -rf "$folder"
 
-    start_and_map "$E2E_DIR/bare/bare_note.exe" bare >>"$E2E_DIR/start-bare"
+    start_and_map "$E2E_DIR/bare/bare_note.exe" bare "$E2E_DIR/loads-bare-$i" >>"$E2E_DIR/start-bare"
     measure_memory bare "$STARTED" "$i"
     stop "$STARTED"
 done
@@ -88,4 +90,6 @@ ratio=$(awk -v a="$start_p" -v b="$start_b" 'BEGIN {printf "%.2f", a / b}')
 row "exec to window mapped (ms, median)" "$start_p" "$start_b" "${ratio}x" "(reported)" ""
 memory_rows
 row "CPU over 30 s at rest (% of a core)" "$idle_cpu" "" "" "0.000" "$(verdict "$idle_cpu" 0)"
-mapping_table
+echo
+echo "Resident KiB by Windows module (mean of the runs; 64 KiB or more apart):"
+python3 bench/wine_modules.py "$E2E_DIR" "$zip_folder"
