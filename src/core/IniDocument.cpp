@@ -206,7 +206,8 @@ void IniDocument::index()
     });
 
     // At most one mark for each "=" or "[".
-    m_marks.reserve(
+    m_marks = std::make_shared<LineMarks>();
+    m_marks->reserve(
         std::size_t(std::count(data, data + size, '=') + std::count(data, data + size, '[')),
         std::size_t(size));
     // Then the lines that open a section or hold a key. The bytes "[", ";" and "=" at these
@@ -269,7 +270,7 @@ void IniDocument::indexLine(qint32 start, qint32 end)
             return;
         mark.nameHash = nameHash(section ? *name : kv->key);
     }
-    m_marks.append(mark);
+    m_marks->append(mark);
 }
 
 qint32 IniDocument::lineEnd(qint32 start) const
@@ -379,7 +380,7 @@ std::optional<qint32> IniDocument::findKeyLine(const QString &section, const QSt
     const WantedName wantedKey = wantedName(key);
     bool inSection = false;
     std::optional<qint32> found;
-    for (const LineMarks::Mark &mark : m_marks) {
+    for (const LineMarks::Mark &mark : *m_marks) {
         if (mark.section) {
             inSection = isNamed(mark, wantedSection);
             continue;
@@ -408,7 +409,7 @@ IniDocument::Found IniDocument::findKey(const QString &section, const QString &k
 std::optional<LineMarks::Iterator> IniDocument::findSection(const QString &section) const
 {
     const WantedName wanted = wantedName(section);
-    for (auto mark = m_marks.begin(); mark != m_marks.end(); ++mark) {
+    for (auto mark = m_marks->begin(); mark != m_marks->end(); ++mark) {
         if (mark->section && isNamed(*mark, wanted))
             return mark;
     }
@@ -422,7 +423,7 @@ qint32 IniDocument::insertionPoint(LineMarks::Iterator header) const
     const auto size = qint32(m_bytes.size());
     const qint32 headerEnd = lineEnd(header->start);
     qint32 next = size;
-    for (auto mark = ++header; mark != m_marks.end(); ++mark) {
+    for (auto mark = ++header; mark != m_marks->end(); ++mark) {
         if (mark->section) {
             next = mark->start;
             break;
@@ -654,7 +655,7 @@ std::vector<IniDocument::Entry> IniDocument::entries() const
     std::vector<Entry> result;
     QSet<QString> seen;
     std::optional<QString> section;
-    for (const LineMarks::Mark &mark : m_marks) {
+    for (const LineMarks::Mark &mark : *m_marks) {
         const QString line = lineText(mark.start);
         if (mark.section) {
             section = sectionName(line).value_or(QStringView()).toString();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -112,7 +113,9 @@ private:
     Legacy m_legacy = Legacy::None;
     bool m_hasNonAsciiUtf8 = false;
     qsizetype m_legacyLines = 0;
-    LineMarks m_marks;
+    // Made once, by index(), and never changed after: a copy of the document shares it, as it
+    // shares the bytes, so that copying a document of millions of lines costs nothing.
+    std::shared_ptr<LineMarks> m_marks = std::make_shared<LineMarks>();
     // A new file gets the system's line ends: Notepad before Windows 10 shows a file with bare
     // LFs as one line. An existing file keeps its own (index()).
 #ifdef Q_OS_WIN
