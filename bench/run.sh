@@ -190,9 +190,9 @@ rss_extra=$(awk -v a="$rss_p" -v b="$rss_b" 'BEGIN {printf "%.1f", (a - b) / 102
 echo
 echo "Pinlet against a bare Qt program, $runs alternating runs, $(nproc) cores, $(uname -m), $(date -u +%Y-%m-%d)"
 printf '%-34s %10s %10s %10s  %s\n' "measure" "Pinlet" "bare Qt" "ratio" "target"
-printf '%-34s %10s %10s %10s  %s %s\n' "exec to note mapped (ms, median)" "$start_p" "$start_b" "$start_ratio" "<= 1.2x" "$(verdict "$start_ratio" 1.2)"
+printf '%-34s %10s %10s %10s  %s %s\n' "exec to note mapped (ms, median)" "$start_p" "$start_b" "$start_ratio" "<= 1.0x" "$(verdict "$start_ratio" 1.0)"
 printf '%-34s %10s %10s %10s  %s %s\n' "VmRSS after 2 s idle (KiB, median)" "$rss_p" "$rss_b" "+${rss_extra} MiB" "<= +4 MiB" "$(verdict "$rss_extra" 4)"
-printf '%-34s %10s %10s %10s  %s %s\n' "CPU over 30 s idle (% of a core)" "$idle_cpu" "" "" "<= 0.05" "$(verdict "$idle_cpu" 0.05)"
+printf '%-34s %10s %10s %10s  %s %s\n' "CPU over 30 s idle (% of a core)" "$idle_cpu" "" "" "0.000" "$(verdict "$idle_cpu" 0)"
 printf '%-34s %10s %10s %10s  %s %s\n' "a key into another program (us)" "$typing_with" "$typing_without" "+$typing_extra" "<= +100 us" "$(verdict "$typing_extra" 100)"
 printf '%-34s %10s %10s %10s  %s\n' "note's CPU per key typed elsewhere" "$typing_us" "" "" "(reported, us)"
 printf '%-34s %10s %10s %10s  %s %s\n' "presses not toggling once (of $presses)" "$presses_wrong" "" "" "0" "$(verdict "$presses_wrong" 0)"

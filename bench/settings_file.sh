@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The cost of a hostile settings file: 64 MiB of two-byte lines after the note's own keys. Runs the
+# The cost of a hostile settings file: 64 MiB of short lines after the note's own keys. Runs the
 # real note on it in Xvfb with openbox and prints the time from exec to the note's window, the
-# peak memory of the process once started, and how long the autosave after a move takes (the
+# peak memory of the process once started (over that of a start on a small file, against the
+# file's size), and how long the autosave after a move takes (the
 # note does not answer meanwhile) and how long it does not answer while the whole file changed on
 # disk is taken; then the same file through the reader and writer alone
 # (bench/settings_bench), and steady typing into a memo of 10 MB while it autosaves
@@ -10,6 +11,8 @@
 #   bench/settings_file.sh          builds build-bench as bench/run.sh does
 #   PINLET_BINARY=... SETTINGS_BENCH=... SAVE_TYPING_BENCH=... bench/settings_file.sh
 #                                   measures those builds instead
+#   SETTINGS_LINE='=' bench/settings_file.sh   the file's lines are that one ("x" by default;
+#                                   "=" makes each line a key, the index's worst case)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,11 +30,19 @@ e2e_setup
 now_ms() { echo $((${EPOCHREALTIME//[!0-9]/} / 1000)); }
 note_mapped() { e2e_prints xdotool search --onlyvisible --pid "$1" --name '^Form1$'; }
 
+# The peak of a start on a small file: what the program itself takes, below the file's cost.
+folder="$E2E_DIR/small"
+e2e_copy_program "$folder"
+printf '[form]\nleft=100\ntop=100\n[edit]\ntext=memo\n' >"$folder/Pinlet.ini"
+e2e_start_note "$folder"
+own_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$E2E_PID/status")
+kill -KILL "$E2E_PID"
+
 folder="$E2E_DIR/hostile"
 e2e_copy_program "$folder"
 {
     printf '[form]\nleft=100\ntop=100\n[edit]\ntext=memo\n'
-    head -c $((64 * 1024 * 1024 - 4096)) < <(yes x)
+    head -c $((64 * 1024 * 1024 - 4096)) < <(yes "${SETTINGS_LINE:-x}")
 } >"$folder/Pinlet.ini"
 
 t0=$(now_ms)
@@ -79,9 +90,13 @@ while (($(now_ms) - t4 < 3000)); do
 done
 kill -KILL "$pid"
 
-printf 'file     %d MiB of two-byte lines\n' $(($(stat -c %s "$folder/Pinlet.ini") / 1048576))
+printf 'file     %d MiB of "%s" lines\n' $(($(stat -c %s "$folder/Pinlet.ini") / 1048576)) "${SETTINGS_LINE:-x}"
 printf 'start    %d ms to the first box\n' $((t1 - t0))
-printf 'peak     %d MiB resident\n' $((peak_kib / 1024))
+file_kib=$(($(stat -c %s "$folder/Pinlet.ini") / 1024))
+printf 'peak     %d MiB resident, %d MiB over a start on a small file: %s x the file (goal 2.0 x: %s)\n' \
+    $((peak_kib / 1024)) $(((peak_kib - own_kib) / 1024)) \
+    "$(awk -v p=$((peak_kib - own_kib)) -v f="$file_kib" 'BEGIN {printf "%.1f", p / f}')" \
+    "$(awk -v p=$((peak_kib - own_kib)) -v f="$file_kib" 'BEGIN {print (p <= 2 * f) ? "ok" : "MISSED"}')"
 printf 'save     %d ms from the autosave to the file written; the note answered within %d ms\n' \
     $((t3 - t2 - 2000)) "$longest"
 printf 'change   64 MiB changed on disk: the note answered within %d ms (goal 50 ms: %s)\n' \

@@ -78,32 +78,24 @@ bool sameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// A hash of a name as it compares, case-insensitively. Only narrows the search: a match is
-// confirmed by comparing the names.
-constexpr quint32 kSectionBit = 0x80000000u;
-
-quint32 addToHash(quint32 hash, char16_t unit)
-{
-    return (hash ^ unit) * 16777619u;
-}
-
-quint32 nameHash(QStringView name)
+// One byte of a hash of a name as it compares, case-insensitively (of its case-folded form).
+// Only narrows the search: a match is confirmed by comparing the names.
+quint8 foldedNameHash(QStringView folded)
 {
     quint32 hash = 2166136261u;
-    for (const QChar c : name.toString().toCaseFolded())
-        hash = addToHash(hash, c.unicode());
-    return hash & ~kSectionBit;
+    for (const QChar c : folded)
+        hash = (hash ^ c.unicode()) * 16777619u;
+    return quint8(hash ^ (hash >> 8) ^ (hash >> 16) ^ (hash >> 24));
 }
 
-// The same hash for a name of ASCII bytes, without making a string of it.
-quint32 asciiNameHash(const char *begin, const char *end)
+quint8 nameHash(QStringView name)
 {
-    quint32 hash = 2166136261u;
-    for (const char *p = begin; p != end; ++p) {
-        const char c = (*p >= 'A' && *p <= 'Z') ? char(*p - 'A' + 'a') : *p;
-        hash = addToHash(hash, char16_t(c));
-    }
-    return hash & ~kSectionBit;
+    return foldedNameHash(name.toString().toCaseFolded());
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 // Calls f(start, end) for each line of bytes[from, to), split on CR LF, LF or a lone CR as the
@@ -171,10 +163,17 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
             doc.m_markless = true;
         }
     }
-    if (isUtf16(doc.m_form))
-        doc.m_bytes = QString(QStringDecoder(utf16Of(doc.m_form))(body)).toUtf8();
-    else
-        doc.m_bytes = body.size() == bytes.size() ? bytes : body.toByteArray();
+    if (isUtf16(doc.m_form)) {
+        doc.m_bytes = utf8OfUtf16(body, utf16Of(doc.m_form));
+    } else {
+        // The same bytes past the mark, not a copy: the document holds them once (m_original
+        // keeps them alive as long as it lives).
+        doc.m_bytes =
+            body.size() == bytes.size()
+                ? doc.m_original
+                : QByteArray::fromRawData(doc.m_original.constData() + (bytes.size() - body.size()),
+                                          body.size());
+    }
     doc.index();
     return doc;
 }
@@ -206,10 +205,11 @@ void IniDocument::index()
                                                                               : Legacy::Latin1;
     });
 
-    // At most one mark for each "=" or "[": reserved at once, so that a file of key lines does
-    // not cost a growing array's copies on top of the marks.
-    m_marks.reserve(
-        std::size_t(std::count(data, data + size, '=') + std::count(data, data + size, '[')));
+    // At most one mark for each "=" or "[".
+    m_marks = std::make_shared<LineMarks>();
+    m_marks->reserve(
+        std::size_t(std::count(data, data + size, '=') + std::count(data, data + size, '[')),
+        std::size_t(size));
     // Then the lines that open a section or hold a key. The bytes "[", ";" and "=" at these
     // places are those characters in every encoding read here (a CP932 second byte is 0x40 or
     // above), so only a name with other bytes in it needs its line decoded. Only lines with a "["
@@ -258,22 +258,19 @@ void IniDocument::indexLine(qint32 start, qint32 end)
         if (!nameEnd)
             return;
     }
-    quint32 hash = 0;
-    if (isAscii(p, nameEnd)) {
-        while (p != nameEnd && isBlankByte(*p))
-            ++p;
-        while (nameEnd != p && isBlankByte(nameEnd[-1]))
-            --nameEnd;
-        hash = asciiNameHash(p, nameEnd);
-    } else {
+    LineMarks::Mark mark;
+    mark.start = start;
+    mark.section = section;
+    mark.ascii = isAscii(p, nameEnd);
+    if (!mark.ascii) {
         const QString line = decodeLine(start, end);
         const auto name = section ? sectionName(line) : std::optional<QStringView>();
         const auto kv = section ? std::optional<KeyValue>() : keyValue(line);
         if (!name && !kv)
             return;
-        hash = nameHash(section ? *name : kv->key);
+        mark.nameHash = nameHash(section ? *name : kv->key);
     }
-    m_marks.push_back(Mark{start, section ? (hash | kSectionBit) : hash});
+    m_marks->append(mark);
 }
 
 qint32 IniDocument::lineEnd(qint32 start) const
@@ -311,13 +308,65 @@ QString IniDocument::lineText(qint32 start) const
     return decodeLine(start, lineEnd(start));
 }
 
-QString IniDocument::markName(const Mark &mark) const
+QString IniDocument::markName(const LineMarks::Mark &mark) const
 {
     const QString line = lineText(mark.start);
-    if (mark.hashAndKind & kSectionBit)
+    if (mark.section)
         return sectionName(line).value_or(QStringView()).toString();
     const auto kv = keyValue(line);
     return kv ? kv->key.toString() : QString();
+}
+
+// The name of a mark whose name is ASCII, where it stands in the file, without its blanks. A line
+// the note wrote over holds the same name (it was found by it), so the file's bytes tell it.
+QByteArrayView IniDocument::asciiName(const LineMarks::Mark &mark) const
+{
+    const char *data = m_bytes.constData();
+    const char *fileEnd = data + m_bytes.size();
+    const char *p = data + mark.start;
+    while (isBlankByte(*p)) // the line holds its "[" or "=" after its blanks
+        ++p;
+    const char *end = p;
+    if (mark.section) {
+        end = ++p;
+        while (end != fileEnd && *end != ']' && !isLineBreak(*end))
+            ++end;
+    } else {
+        while (*end != '=')
+            ++end;
+    }
+    while (p != end && isBlankByte(*p))
+        ++p;
+    while (end != p && isBlankByte(end[-1]))
+        --end;
+    return QByteArrayView(p, end);
+}
+
+IniDocument::WantedName IniDocument::wantedName(const QString &name)
+{
+    QString folded = name.toCaseFolded();
+    const bool ascii =
+        std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const quint8 hash = foldedNameHash(folded);
+    return WantedName{name, std::move(folded), ascii, hash};
+}
+
+// Whether the mark's line names `wanted`, compared as sameName() does. A name of ASCII bytes is
+// compared where it stands; another only when its hash matches, once decoded.
+bool IniDocument::isNamed(const LineMarks::Mark &mark, const WantedName &wanted) const
+{
+    if (!mark.ascii)
+        return mark.nameHash == wanted.hash && sameName(markName(mark), wanted.name);
+    if (!wanted.ascii)
+        return false; // an ASCII name folds to ASCII
+    const QByteArrayView name = asciiName(mark);
+    if (name.size() != wanted.folded.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (char16_t(asciiLower(name[i])) != wanted.folded[i].unicode())
+            return false;
+    }
+    return true;
 }
 
 std::optional<qint32> IniDocument::findKeyLine(const QString &section, const QString &key) const
@@ -327,16 +376,16 @@ std::optional<qint32> IniDocument::findKeyLine(const QString &section, const QSt
     const auto known = m_keyLines.find(id);
     if (known != m_keyLines.end())
         return known->second;
-    const quint32 sectionHash = nameHash(section) | kSectionBit;
-    const quint32 keyHash = nameHash(key);
+    const WantedName wantedSection = wantedName(section);
+    const WantedName wantedKey = wantedName(key);
     bool inSection = false;
     std::optional<qint32> found;
-    for (const Mark &mark : m_marks) {
-        if (mark.hashAndKind & kSectionBit) {
-            inSection = mark.hashAndKind == sectionHash && sameName(markName(mark), section);
+    for (const LineMarks::Mark &mark : *m_marks) {
+        if (mark.section) {
+            inSection = isNamed(mark, wantedSection);
             continue;
         }
-        if (inSection && mark.hashAndKind == keyHash && sameName(markName(mark), key)) {
+        if (inSection && isNamed(mark, wantedKey)) {
             found = mark.start;
             break;
         }
@@ -357,29 +406,29 @@ IniDocument::Found IniDocument::findKey(const QString &section, const QString &k
     return {};
 }
 
-std::optional<qint32> IniDocument::findSection(const QString &section) const
+std::optional<LineMarks::Iterator> IniDocument::findSection(const QString &section) const
 {
-    const quint32 sectionHash = nameHash(section) | kSectionBit;
-    for (std::size_t i = 0; i < m_marks.size(); ++i) {
-        if (m_marks[i].hashAndKind == sectionHash && sameName(markName(m_marks[i]), section))
-            return qint32(i);
+    const WantedName wanted = wantedName(section);
+    for (auto mark = m_marks->begin(); mark != m_marks->end(); ++mark) {
+        if (mark->section && isNamed(*mark, wanted))
+            return mark;
     }
     return std::nullopt;
 }
 
 // Where a key added to a section goes: after the section's last line that is not blank.
-qint32 IniDocument::insertionPoint(qint32 headerMark) const
+qint32 IniDocument::insertionPoint(LineMarks::Iterator header) const
 {
     const char *data = m_bytes.constData();
     const auto size = qint32(m_bytes.size());
+    const qint32 headerEnd = lineEnd(header->start);
     qint32 next = size;
-    for (auto i = std::size_t(headerMark) + 1; i < m_marks.size(); ++i) {
-        if (m_marks[i].hashAndKind & kSectionBit) {
-            next = m_marks[i].start;
+    for (auto mark = ++header; mark != m_marks->end(); ++mark) {
+        if (mark->section) {
+            next = mark->start;
             break;
         }
     }
-    const qint32 headerEnd = lineEnd(m_marks[std::size_t(headerMark)].start);
     qint32 pos = next;
     while (pos > headerEnd) {
         // The line before pos, without its line break.
@@ -606,9 +655,9 @@ std::vector<IniDocument::Entry> IniDocument::entries() const
     std::vector<Entry> result;
     QSet<QString> seen;
     std::optional<QString> section;
-    for (const Mark &mark : m_marks) {
+    for (const LineMarks::Mark &mark : *m_marks) {
         const QString line = lineText(mark.start);
-        if (mark.hashAndKind & kSectionBit) {
+        if (mark.section) {
             section = sectionName(line).value_or(QStringView()).toString();
             continue;
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "LineMarks.h"
 #include "TextEncoding.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,8 +25,9 @@
 // decode as CP932, else Latin-1, which takes any byte. UTF-16 files are read whole, with their
 // byte-order mark or without one (found by the zero bytes of their ASCII characters).
 //
-// The cost is linear in the file: the document keeps the bytes once and a small index of the
-// lines that open a section or hold a key; other lines cost nothing but the bytes they take.
+// The cost is linear in the file: the document keeps the bytes once (a UTF-16 file's as UTF-8
+// beside them) and a packed index of the lines that open a section or hold a key, at most half
+// the file's size (LineMarks); other lines cost nothing but the bytes they take.
 class IniDocument
 {
 public:
@@ -64,11 +67,6 @@ public:
 
 private:
     enum class Legacy { None, Cp932, Latin1 };
-    // A line that opens a section or holds a key: where it starts and the hash of its name.
-    struct Mark {
-        qint32 start;
-        quint32 hashAndKind; // the top bit set for a section
-    };
     // A line the note added: into an existing section (before the byte at `at`) or in a section
     // appended at the end.
     struct Added {
@@ -81,29 +79,43 @@ private:
         std::optional<qint32> start; // a line of the file
         std::optional<std::size_t> added;
     };
+    // A name searched for, as the file's names are compared with it.
+    struct WantedName {
+        const QString &name;
+        QString folded;
+        bool ascii; // the folded name is ASCII: only then can an ASCII name in the file be it
+        quint8 hash;
+    };
+    static WantedName wantedName(const QString &name);
 
     void index();
     void indexLine(qint32 start, qint32 end);
     std::optional<qint32> findKeyLine(const QString &section, const QString &key) const;
     Found findKey(const QString &section, const QString &key) const;
-    std::optional<qint32> findSection(const QString &section) const;
-    qint32 insertionPoint(qint32 headerStart) const;
+    std::optional<LineMarks::Iterator> findSection(const QString &section) const;
+    qint32 insertionPoint(LineMarks::Iterator header) const;
     qint32 lineEnd(qint32 start) const;
     bool isUtf8Line(qint32 start, qint32 end) const;
     QString decodeLine(qint32 start, qint32 end) const;
     QString lineText(qint32 start) const;
-    QString markName(const Mark &mark) const;
+    QString markName(const LineMarks::Mark &mark) const;
+    QByteArrayView asciiName(const LineMarks::Mark &mark) const;
+    bool isNamed(const LineMarks::Mark &mark, const WantedName &wanted) const;
     Encoding writtenEncoding() const;
     std::optional<QByteArray> encodeLines(Encoding encoding) const;
 
     QByteArray m_original; // the file as read, shared with the caller's copy
-    QByteArray m_bytes;    // the file without its byte-order mark; a UTF-16 file as UTF-8
+    // The file without its byte-order mark: the same bytes as m_original, but a UTF-16 file's
+    // text made UTF-8.
+    QByteArray m_bytes;
     Encoding m_form = Encoding::Utf8; // which byte-order mark the file has, if any
     bool m_markless = false;          // UTF-16 found without its byte-order mark
     Legacy m_legacy = Legacy::None;
     bool m_hasNonAsciiUtf8 = false;
     qsizetype m_legacyLines = 0;
-    std::vector<Mark> m_marks;
+    // Made once, by index(), and never changed after: a copy of the document shares it, as it
+    // shares the bytes, so that copying a document of millions of lines costs nothing.
+    std::shared_ptr<LineMarks> m_marks = std::make_shared<LineMarks>();
     // A new file gets the system's line ends: Notepad before Windows 10 shows a file with bare
     // LFs as one line. An existing file keeps its own (index()).
 #ifdef Q_OS_WIN

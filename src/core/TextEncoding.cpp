@@ -19,7 +19,38 @@ const ByteOrderMark kByteOrderMarks[] = {
     {FileEncoding::Utf8WithBom, QByteArrayView("\xEF\xBB\xBF", 3)},
 };
 
+// How much of a UTF-16 file is decoded at a time.
+constexpr qsizetype kSliceBytes = 256 * 1024;
+
+// Feeds `bytes` to `decoder` a slice at a time and hands each slice's text to `take`: the decoder
+// carries a character split between two slices over, and a surrogate pair split between them
+// is handed over whole, with the next slice.
+template <typename Take>
+void decodeInSlices(QStringDecoder &decoder, QByteArrayView bytes, Take &&take)
+{
+    QString carried;
+    for (qsizetype at = 0; at < bytes.size(); at += kSliceBytes) {
+        QString text = carried + decoder(bytes.sliced(at, qMin(kSliceBytes, bytes.size() - at)));
+        carried.clear();
+        if (!text.isEmpty() && text.back().isHighSurrogate()) {
+            carried = text.back();
+            text.chop(1);
+        }
+        take(text);
+    }
+    if (!carried.isEmpty())
+        take(carried);
+}
+
 } // namespace
+
+QByteArray utf8OfUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decoder(encoding);
+    QByteArray utf8;
+    decodeInSlices(decoder, bytes, [&utf8](const QString &text) { utf8 += text.toUtf8(); });
+    return utf8;
+}
 
 QByteArrayView byteOrderMark(FileEncoding encoding)
 {
@@ -79,7 +110,7 @@ std::optional<FileEncoding> marklessUtf16(QByteArrayView bytes)
     else
         return std::nullopt;
     QStringDecoder decoder(utf16Of(encoding));
-    const QString text = decoder(bytes);
+    decodeInSlices(decoder, bytes, [](const QString &) {});
     if (decoder.hasError())
         return std::nullopt;
     return encoding;

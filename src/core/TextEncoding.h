@@ -18,6 +18,9 @@ FileEncoding byteOrderMarkAtStart(QByteArrayView bytes);
 
 bool isUtf16(FileEncoding encoding);
 QStringConverter::Encoding utf16Of(FileEncoding encoding);
+// UTF-16 bytes (past their byte-order mark) as UTF-8, decoded a slice at a time: beside the bytes
+// and the UTF-8 made, only one slice's text is held, never the whole text as a string.
+QByteArray utf8OfUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding);
 // UTF-16 written without a byte-order mark, told by where its zero bytes stand.
 std::optional<FileEncoding> marklessUtf16(QByteArrayView bytes);
 

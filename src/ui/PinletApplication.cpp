@@ -11,6 +11,7 @@ PinletApplication::PinletApplication(int &argc, char **argv) : QApplication(argc
 
 bool PinletApplication::notify(QObject *receiver, QEvent *event)
 {
+    m_startSteps.seen(receiver, event);
     bool handled = false;
     runHandler([&] { handled = QApplication::notify(receiver, event); });
     return handled;

@@ -82,6 +82,114 @@ private slots:
         QCOMPARE(value.value_or(QStringLiteral("<missing>")), expected);
     }
 
+    // The index keeps each line's distance from the one before it, in one to five bytes: a key
+    // is found at every distance, near and far, and so is what follows it.
+    void findsKeysAtAnyDistance_data()
+    {
+        QTest::addColumn<int>("commentLength");
+        // Distances from "[form]" to "top=" (the comment's length + 10) at each packing's edge.
+        for (const int length : {0, 21, 22, 4085, 4086, 524277, 524278, 3 << 20})
+            QTest::addRow("comment of %d bytes", length) << length;
+    }
+    void findsKeysAtAnyDistance()
+    {
+        QFETCH(int, commentLength);
+        const QByteArray comment = "; " + QByteArray(commentLength, 'x') + '\n';
+        const QByteArray file =
+            "[form]\n" + comment + "top=7\nleft=8\n" + comment + "[edit]\ntext=memo\n";
+        IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(doc.value("form", "top"), std::optional<QString>("7"));
+        QCOMPARE(doc.value("form", "left"), std::optional<QString>("8"));
+        QCOMPARE(doc.value("edit", "text"), std::optional<QString>("memo"));
+        QVERIFY(!doc.value("edit", "top"));
+        // A key added to a section goes after its last line, before the next section.
+        doc.setValue("form", "width", "90");
+        QVERIFY(doc.toBytes().endsWith("left=8\n" + comment + "width=90\n[edit]\ntext=memo\n"));
+    }
+
+    // Names that are not ASCII, and those that fold to ASCII, compare as the file's names do.
+    void findsNamesThatAreNotAscii_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected"); // "<missing>" when not found
+        QTest::newRow("Japanese section and key")
+            << QStringLiteral("[セクション]\nキー=値\n[form]\nキー=別\n")
+            << QStringLiteral("セクション") << QStringLiteral("キー") << QStringLiteral("値");
+        QTest::newRow("Kelvin sign in the file, k asked for")
+            << QStringLiteral("[form]\n\u212Aey=1\n") << "FORM"
+            << "key"
+            << "1";
+        QTest::newRow("k in the file, Kelvin sign asked for")
+            << QStringLiteral("[form]\nkey=1\n") << "form" << QStringLiteral("\u212Aey") << "1";
+        QTest::newRow("long s in a section name")
+            << QStringLiteral("[\u017Fection]\ntop=2\n") << "SECTION"
+            << "top"
+            << "2";
+        QTest::newRow("accents are not folded away") << QStringLiteral("[form]\nkéy=1\n") << "form"
+                                                     << "key"
+                                                     << "<missing>";
+        QTest::newRow("case of a letter that is not ASCII")
+            << QStringLiteral("[FORM]\nÉTÉ=1\n") << "form" << QStringLiteral("été") << "1";
+    }
+    void findsNamesThatAreNotAscii()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const auto value = IniDocument::fromBytes(file.toUtf8()).value(section, key);
+        QCOMPARE(value.value_or(QStringLiteral("<missing>")), expected);
+    }
+
+    // The index keeps one byte of a name's hash: among many names, some share it, and each is
+    // still told apart from the others.
+    void namesSharingAHashAreToldApart()
+    {
+        QByteArray file = "[メモ]\n";
+        for (int i = 0; i < 600; ++i)
+            file += QStringLiteral("キー%1=%2\n").arg(i).arg(i * 7).toUtf8();
+        const IniDocument doc = IniDocument::fromBytes(file);
+        for (int i = 0; i < 600; ++i) {
+            QCOMPARE(doc.value(QStringLiteral("メモ"), QStringLiteral("キー%1").arg(i)),
+                     std::optional<QString>(QString::number(i * 7)));
+        }
+    }
+
+    // A UTF-16 file is decoded a slice at a time: a character split between two slices, a
+    // surrogate pair among them, reads whole.
+    void utf16ReadsWholeAcrossItsSlices_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<int>("padding");
+        // The slices are 256 KiB of the file past its mark; "[edit]\ntext=" is 12 characters.
+        const int slice = 256 * 1024 / 2;
+        QTest::newRow("LE, a pair split") << int(QStringConverter::Utf16LE) << slice - 12 - 1;
+        QTest::newRow("BE, a pair split") << int(QStringConverter::Utf16BE) << slice - 12 - 1;
+        QTest::newRow("LE, a pair at a slice's start")
+            << int(QStringConverter::Utf16LE) << slice - 12;
+    }
+    void utf16ReadsWholeAcrossItsSlices()
+    {
+        QFETCH(int, encoding);
+        QFETCH(int, padding);
+        const QString text = QString(padding, u'a') + QStringLiteral("\U0001F600 and \u3042");
+        const QString content = QStringLiteral("[edit]\ntext=") + text + QStringLiteral("\n");
+        const auto utf16 = static_cast<QStringConverter::Encoding>(encoding);
+        const QByteArray mark =
+            utf16 == QStringConverter::Utf16LE ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        const QByteArray file = mark + QStringEncoder(utf16)(content);
+        IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(doc.value("edit", "text"), std::optional<QString>(text));
+        // Found without its mark as well.
+        QCOMPARE(IniDocument::fromBytes(file.sliced(2)).value("edit", "text"),
+                 std::optional<QString>(text));
+        doc.setValue("form", "top", "1");
+        QCOMPARE(IniDocument::fromBytes(doc.toBytes()).value("edit", "text"),
+                 std::optional<QString>(text));
+    }
+
     void writingKeepsEverythingElse()
     {
         const QByteArray before = "; my notes\n"

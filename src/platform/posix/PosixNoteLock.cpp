@@ -126,6 +126,17 @@ struct OpenedLockFile {
     QString distrust; // why it is not trusted (then the file is closed)
 };
 
+// Whether a program holds a lock on the open file (when it cannot be told, as if one did): only
+// then is there a holder to look up, and looking costs a read of /proc/locks, which takes
+// milliseconds on some kernels, at every start.
+bool lockedByAnyone(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return true;
+    ::flock(fd, LOCK_UN);
+    return false;
+}
+
 OpenedLockFile openLockFile(const QByteArray &path, bool create)
 {
     // O_NONBLOCK: a FIFO in its place must not hold the start up; O_NOFOLLOW: a link in its place
@@ -157,7 +168,8 @@ OpenedLockFile openLockFile(const QByteArray &path, bool create)
         opened.distrust = QStringLiteral("it is not a plain file");
     else if (info.st_uid != ::geteuid())
         opened.distrust = QStringLiteral("it belongs to another user (uid %1)").arg(info.st_uid);
-    else if (const auto holder = lockHolder(opened.file.get());
+    else if (const auto holder =
+                 lockedByAnyone(opened.file.get()) ? lockHolder(opened.file.get()) : std::nullopt;
              holder && holder->user != ::geteuid())
         opened.distrust = QStringLiteral("another user's program (uid %1, process %2) locks it")
                               .arg(holder->user)
