@@ -34,6 +34,9 @@ public:
     // Whether the program at the other end runs as this user: a socket named by a file others can
     // write is not trusted blindly.
     bool peerIsUser() const;
+    // The id of the program at the other end, as this program sees it; 0 where the system does
+    // not say (a peer in a PID namespace this program cannot see).
+    qint64 peerProgram() const;
 
     // What has been read and not yet taken. At most `limit` bytes are held (unlimited when 0): a
     // peer that sends more waits, and the note lets it go.

@@ -89,7 +89,7 @@ private:
         QFile lock(m_settings + QStringLiteral(".lock"));
         if (!lock.open(QIODevice::ReadOnly))
             return {};
-        const QByteArray told = lock.readAll();
+        const QByteArray told = lock.readLine();
         return told.startsWith("socket ") ? QFile::decodeName(told.mid(7).trimmed()) : QString();
     }
 
@@ -741,6 +741,61 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
         QCOMPARE(other.result(), NoteChannel::Outcome::Done);
         QCOMPARE(newerCommands.size(), 1);
+    }
+
+    // A socket in the place the lock file names, made by a program other than the one that holds
+    // the lock (another program of the user's, or one left by a note that handed over): a start
+    // says nothing to it, and says why it could not reach the note.
+    void onlyTheLockHolderIsTold()
+    {
+        const QString impostorPlace = m_runtime->filePath(QStringLiteral("impostor.socket"));
+        ChannelListener impostor;
+        QVERIFY2(impostor.listen(impostorPlace), qPrintable(impostor.errorString()));
+        int commandsHeard = 0;
+        connect(&impostor, &ChannelListener::newConnection, this, [&] {
+            while (ChannelConnection *client = impostor.nextPendingConnection()) {
+                client->setParent(&impostor);
+                connect(client, &ChannelConnection::readyRead, client, [&, client] {
+                    if (!client->canReadLine())
+                        return;
+                    client->readLine(NoteChannel::maxLine);
+                    ++commandsHeard;
+                    client->answerAndClose(noteAnswerLine({NoteAnswer::Kind::Done, {}}));
+                });
+            }
+        });
+
+        // The lock is held by another program, which names the impostor's socket.
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            QString lockError;
+            std::unique_ptr<NoteLock> lock = openNoteLock(m_settings, true, lockError);
+            if (lock && lock->take(lockError) == NoteLock::Take::Taken) {
+                lock->publishAddress("socket " + QFile::encodeName(impostorPlace) + "\nprocess " +
+                                     QByteArray::number(qint64(::getpid())) + '\n');
+                static_cast<void>(::write(ready[1], "x", 1));
+            }
+            ::pause();
+            ::_exit(0);
+        }
+        QVERIFY(holder > 0);
+        const auto endHolder = qScopeGuard([holder] {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        });
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
+        ::close(ready[1]);
+
+        OtherStart other(m_settings, NoteCommand::Hide);
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 10000);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Unreachable);
+        QVERIFY2(other.error().contains(QStringLiteral("not the note that holds the lock")),
+                 qPrintable(other.error()));
+        QCOMPARE(commandsHeard, 0);
     }
 
     // More starts at once than the note serves at once: every one is answered, none is reset.

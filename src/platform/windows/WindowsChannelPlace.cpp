@@ -66,6 +66,10 @@ public:
                QByteArray::number((quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
     }
 
+    // Windows tells nobody who holds a lock on a file: the holder's own word counts, in a file
+    // only this user can write.
+    qint64 holderProgram(qint64 published) override { return published; }
+
     QByteArray publishedAddress() override
     {
         char buffer[4096];

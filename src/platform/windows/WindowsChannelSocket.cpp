@@ -99,16 +99,23 @@ bool ChannelConnection::isConnected() const
 
 bool ChannelConnection::peerIsUser() const
 {
-    if (!isConnected())
-        return false;
     // A pipe's name is no proof of who made it: the process at the other end is asked.
+    const qint64 peer = peerProgram();
+    return peer != 0 && processIsCurrentUsers(DWORD(peer));
+}
+
+qint64 ChannelConnection::peerProgram() const
+{
+    if (!isConnected())
+        return 0;
     const auto pipe = reinterpret_cast<HANDLE>(d->socket->socketDescriptor());
     ULONG peer = 0;
     if (!GetNamedPipeServerProcessId(pipe, &peer))
-        return false;
+        return 0;
+    // The note's end of a connection: the peer is the client.
     if (peer == GetCurrentProcessId() && !GetNamedPipeClientProcessId(pipe, &peer))
-        return false;
-    return processIsCurrentUsers(peer);
+        return 0;
+    return peer;
 }
 
 void ChannelConnection::setReadLimit(qint64 limit)
