@@ -161,6 +161,44 @@ private slots:
         QVERIFY2(list.protectedFromFolder, "the folder's entries are passed on to it");
         QCOMPARE(list.allowed, expected);
     }
+
+    // A lock file others could open (made by an earlier version, or copied in) may be held by
+    // another user's program, and Windows does not say by whom: the note makes a new one of its
+    // own in its place rather than wait for good behind a lock it cannot tell from a note's.
+    void lockFileOpenToOthersIsMadeAnew()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString settings = folder.filePath(QStringLiteral("Pinlet.ini"));
+        const QString lockFile = QDir::toNativeSeparators(settings + QStringLiteral(".lock"));
+        // Everyone (WD) may do anything with it, and someone has locked the note's byte.
+        PSECURITY_DESCRIPTOR everyone = nullptr;
+        QVERIFY(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &everyone, nullptr));
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, everyone, FALSE};
+        HANDLE other = CreateFileW(reinterpret_cast<const wchar_t *>(lockFile.utf16()),
+                                   GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        LocalFree(everyone);
+        QVERIFY(other != INVALID_HANDLE_VALUE);
+        const auto closeOther = qScopeGuard([other] { CloseHandle(other); });
+        OVERLAPPED where{};
+        where.OffsetHigh = 0x7fffffff; // the byte the note locks
+        QVERIFY(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                           &where));
+
+        QString error;
+        const std::unique_ptr<NoteLock> lock = openNoteLock(settings, true, error);
+        QVERIFY2(lock, qPrintable(error));
+        QCOMPARE(lock->take(error), NoteLock::Take::Taken);
+        QVERIFY2(lock->notice().contains(QStringLiteral("open to other users")),
+                 qPrintable(lock->notice()));
+        // Every later start finds the note's new lock file.
+        const std::unique_ptr<NoteLock> later = openNoteLock(settings, false, error);
+        QVERIFY2(later, qPrintable(error));
+        QVERIFY(later->heldElsewhere());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_WindowsPrivateFiles)

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <windows.h>
 
@@ -139,6 +140,80 @@ HANDLE openLockFile(const QString &path, bool create, bool *writable)
                        nullptr);
 }
 
+// Puts a new lock file of the user's alone in the place of `path`, so that whoever holds the old
+// one holds nothing a start finds. False and the reason where the folder or the old file's
+// holder does not allow it.
+bool replaceWithPrivateLockFile(const QString &path, QString *why)
+{
+    const QString made = QStringLiteral("%1.%2").arg(path).arg(
+        QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    PSECURITY_DESCRIPTOR security = privateFileSecurityDescriptor();
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
+    HANDLE file =
+        CreateFileW(win32Path(made).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                    security ? &attributes : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LocalFree(security);
+    if (file == INVALID_HANDLE_VALUE) {
+        *why = systemError(GetLastError());
+        return false;
+    }
+    CloseHandle(file);
+    if (!MoveFileExW(win32Path(made).c_str(), win32Path(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        *why = systemError(GetLastError());
+        DeleteFileW(win32Path(made).c_str());
+        return false;
+    }
+    return true;
+}
+
+// The lock file beside the settings file, where it can be trusted: the user's own, and where its
+// access list lets others in (made by an earlier version, or copied in), made anew (`create`)
+// since someone else may hold it, or passed over (a command). Says in `notice` what it found, and
+// in `failure` why it is not open.
+HANDLE openBesideLock(const QString &beside, bool create, bool *writable, QString *notice,
+                      DWORD *failure)
+{
+    HANDLE file = openLockFile(beside, create, writable);
+    *failure = GetLastError();
+    if (file == INVALID_HANDLE_VALUE)
+        return file;
+    // A lock file another user owns is never trusted: its owner could lock its byte and keep
+    // this user's note from ever starting, or write a channel of theirs into it.
+    if (!ownedByCurrentUser(file)) {
+        CloseHandle(file);
+        *failure = ERROR_ACCESS_DENIED;
+        *notice =
+            QStringLiteral("the lock file %1 is another user's and is not trusted").arg(beside);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Windows tells nobody who holds a lock on a file: one that others could open may be held by
+    // another user's program, which would keep this user's note from ever starting.
+    if (!openToOthers(file))
+        return file;
+    CloseHandle(file);
+    *notice =
+        QStringLiteral("the lock file %1 is open to other users and is not trusted").arg(beside);
+    *failure = ERROR_ACCESS_DENIED;
+    if (!create)
+        return INVALID_HANDLE_VALUE;
+    QString why;
+    if (!replaceWithPrivateLockFile(beside, &why)) {
+        *notice += QStringLiteral("; cannot replace it: %1").arg(why);
+        return INVALID_HANDLE_VALUE;
+    }
+    file = openLockFile(beside, create, writable);
+    *failure = GetLastError();
+    if (file == INVALID_HANDLE_VALUE || !ownedByCurrentUser(file) || openToOthers(file)) {
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        *notice += QStringLiteral("; the one made in its place is not the user's alone");
+        *failure = ERROR_ACCESS_DENIED;
+        return INVALID_HANDLE_VALUE;
+    }
+    *notice += QStringLiteral("; a new one was made in its place");
+    return file;
+}
+
 } // namespace
 
 std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create, QString &error)
@@ -147,24 +222,17 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
     const QString real = settings.canonicalFilePath().isEmpty() ? settings.absoluteFilePath()
                                                                 : settings.canonicalFilePath();
     const QString beside = QDir::toNativeSeparators(real + QStringLiteral(".lock"));
-    // A lock file another user owns is never trusted: its owner could lock its byte and keep
-    // this user's note from ever starting, or write a channel of theirs into it. It is passed
-    // over for the one in the user's own temporary folder.
+    // A lock file that is not to be trusted, and cannot be made anew, is passed over for the one
+    // in the user's own temporary folder.
     QString notice;
-    bool besideUntrusted = false;
     bool writable = false;
-    HANDLE file = openLockFile(beside, create, &writable);
-    DWORD besideFailure = GetLastError();
-    if (file != INVALID_HANDLE_VALUE) {
-        if (ownedByCurrentUser(file))
-            return std::make_unique<WindowsNoteLock>(file, writable, notice);
-        CloseHandle(file);
-        besideUntrusted = true;
-        besideFailure = ERROR_ACCESS_DENIED;
-        notice =
-            QStringLiteral("the lock file %1 is another user's and is not trusted").arg(beside);
+    DWORD besideFailure = ERROR_SUCCESS;
+    HANDLE file = openBesideLock(beside, create, &writable, &notice, &besideFailure);
+    if (!notice.isEmpty())
         qCWarning(lcChannel).noquote() << notice;
-    }
+    if (file != INVALID_HANDLE_VALUE)
+        return std::make_unique<WindowsNoteLock>(file, writable, notice);
+    const bool besideUntrusted = !notice.isEmpty();
 
     // The folder takes no new file: the lock lies in the user's own temporary folder, named
     // after the settings file's real path (Windows names files in UTF-16, held exactly).
