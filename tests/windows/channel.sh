@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The note's channel under wine when another program holds its pipe's name first (a small MinGW
-# program that makes the pipe, open to everyone, takes every connection and never answers): the
-# note takes another name, says why in its log and in its lock file, and --hide, --show and
-# --close still reach it.
+# The note's channel under wine. A lock file deleted under a running note while a start comes: one
+# note runs on, with every key typed into either. Another program that holds the pipe's name
+# first (a small MinGW program that makes the pipe, open to everyone, takes every connection and
+# never answers): the note takes another name, says why in its log and in its lock file, and
+# --hide, --show and --close still reach it.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
 # shellcheck source=tests/windows/e2e_begin.sh
 source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64.zip' "portable zip"
@@ -28,6 +29,29 @@ copy_run "$folder" --close
 check "and ends" e2e_wait_for 20 e2e_exited "$COPY_PID"
 check "its pipe's name carries the user and the session" \
     bash -c '[[ $1 == '"'"'\\.\pipe\pinlet-S-1-'"'"'*-[0-9]*-* ]]' _ "$pipe"
+
+# One note per settings file: the lock file deleted under a running note, and a start before the
+# note has taken its lock again (the note held up, as on a busy machine). Soon one note runs, the
+# newer (every later start and command finds it), and what was typed into either is in the file.
+check "the older note starts" copy_up "$folder"
+pid_older=$COPY_PID
+check "it takes the keys" copy_ready "$COPY_NOTE" "文字テスト"
+xdotool key ctrl+a type --delay 30 "older"
+kill -STOP "$pid_older"
+rm "$lock"
+check "lock file deleted, a start meanwhile: it is a note" copy_up "$folder"
+pid_newer=$COPY_PID note_newer=$COPY_NOTE
+kill -CONT "$pid_older"
+check "the older note ends" e2e_wait_for 20 e2e_exited "$pid_older"
+check "having saved what was typed into it" e2e_wait_for 10 ini_memo_is "$folder/Pinlet.ini" older
+check "the newer runs on" kill -0 "$pid_newer"
+check "and takes what the older saved" copy_ready "$note_newer" older
+xdotool key End type --delay 30 " newer"
+copy_run "$folder" --close
+check_eq "the command line reaches the newer note (0)" 0 "$RC"
+check "the newer note ends" e2e_wait_for 20 e2e_exited "$pid_newer"
+check "every key typed into either is in the file" ini_memo_is "$folder/Pinlet.ini" "older newer" ||
+    e2e_log "the file holds: $(tr -d '\r' <"$folder/Pinlet.ini")"
 
 # Wine 8 makes a pipe asked for as the first instance beside one of the same name, where Windows
 # refuses it: what follows needs the refusal.

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <utility>
+
 #include <windows.h>
 
 namespace
@@ -26,11 +28,15 @@ constexpr DWORD kLockOffsetHigh = 0x7fffffff;
 class WindowsNoteLock final : public NoteLock
 {
 public:
-    WindowsNoteLock(HANDLE file, bool writable, const QString &notice)
-        : m_file(file), m_writable(writable), m_notice(notice)
+    WindowsNoteLock(HANDLE file, bool writable, const QString &settingsPath, const QString &notice)
+        : m_file(file), m_writable(writable), m_settingsPath(settingsPath), m_notice(notice)
     {
     }
-    ~WindowsNoteLock() override { CloseHandle(m_file); } // the lock goes with the handle
+    ~WindowsNoteLock() override
+    {
+        if (m_file != INVALID_HANDLE_VALUE)
+            CloseHandle(m_file); // the lock goes with the handle
+    }
 
     Take take(QString &error) override
     {
@@ -83,7 +89,8 @@ public:
 
     void publishAddress(const QByteArray &what) override
     {
-        if (!m_writable)
+        m_published = what;
+        if (!m_writable || m_file == INVALID_HANDLE_VALUE)
             return;
         DWORD written = 0;
         OVERLAPPED where{};
@@ -96,11 +103,13 @@ public:
         }
     }
 
-    // Not watched on Windows: a lock file deleted or replaced there keeps its lock on the old
-    // file until the note ends.
-    Kept keepInPlace() override { return {}; }
-    QStringList placesToWatch() const override { return {}; }
+    Kept keepInPlace() override;
+    QStringList placesToWatch() const override;
     QString notice() const override { return m_notice; }
+
+    // The file beside the settings file this lock was opened as, or empty for one in the user's
+    // temporary folder.
+    QString besidePath;
 
 private:
     bool lock(DWORD flags)
@@ -110,11 +119,26 @@ private:
         return LockFileEx(m_file, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where);
     }
 
-    HANDLE m_file;
+    HANDLE m_file; // INVALID_HANDLE_VALUE while a deleted lock file cannot be made again
     bool m_writable;
     bool m_held = false;
+    QString m_settingsPath;
     QString m_notice; // a lock file passed over
+    QByteArray m_published;
 };
+
+// The settings file's real path (links resolved, where it is there).
+QString realSettingsPath(const QString &settingsPath)
+{
+    const QFileInfo settings(settingsPath);
+    return settings.canonicalFilePath().isEmpty() ? settings.absoluteFilePath()
+                                                  : settings.canonicalFilePath();
+}
+
+QString besideLockPath(const QString &settingsPath)
+{
+    return QDir::toNativeSeparators(realSettingsPath(settingsPath) + QStringLiteral(".lock"));
+}
 
 HANDLE openLockFile(const QString &path, bool create, bool *writable)
 {
@@ -214,14 +238,105 @@ HANDLE openBesideLock(const QString &beside, bool create, bool *writable, QStrin
     return file;
 }
 
+// Whether `path` names the file open as `file`.
+bool sameFile(HANDLE file, const QString &path)
+{
+    BY_HANDLE_FILE_INFORMATION open;
+    if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &open))
+        return false;
+    HANDLE there = CreateFileW(win32Path(path).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (there == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION found;
+    const bool same = GetFileInformationByHandle(there, &found) &&
+                      found.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
+                      found.nFileIndexHigh == open.nFileIndexHigh &&
+                      found.nFileIndexLow == open.nFileIndexLow;
+    CloseHandle(there);
+    return same;
+}
+
+// Whether the file open as `file` has been deleted: where Windows deletes a file only when its
+// last handle closes, its name stays until then, and no new file can be made under it.
+bool deleted(HANDLE file)
+{
+    FILE_STANDARD_INFO info{};
+    return file != INVALID_HANDLE_VALUE &&
+           GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
+           info.DeletePending;
+}
+
+NoteLock::Kept WindowsNoteLock::keepInPlace()
+{
+    using Outcome = Kept::Outcome;
+    if (!m_held || besidePath.isEmpty())
+        return {};
+    const QString beside = besideLockPath(m_settingsPath);
+    const bool gone = deleted(m_file);
+    if (!gone && sameFile(m_file, beside)) {
+        besidePath = beside;
+        return {};
+    }
+    // Deleted, replaced, or the settings file now leads elsewhere: the lock goes where the next
+    // start looks. A deleted file this note holds open keeps its name from being made again.
+    if (gone) {
+        CloseHandle(std::exchange(m_file, INVALID_HANDLE_VALUE));
+        m_writable = false;
+    }
+    bool writable = false;
+    QString notice;
+    DWORD failure = ERROR_SUCCESS;
+    HANDLE file = openBesideLock(beside, true, &writable, &notice, &failure);
+    if (file == INVALID_HANDLE_VALUE)
+        return {Outcome::Lost,
+                QStringLiteral("the lock file %1 is gone and cannot be made again: %2")
+                    .arg(beside, notice.isEmpty() ? systemError(failure) : notice)};
+    OVERLAPPED where{};
+    where.OffsetHigh = kLockOffsetHigh;
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+        const DWORD code = GetLastError();
+        CloseHandle(file);
+        if (code == ERROR_LOCK_VIOLATION)
+            return {Outcome::TakenByAnotherNote,
+                    QStringLiteral("the lock file %1 was replaced and a note started since holds "
+                                   "it: two notes run on one settings file")
+                        .arg(beside)};
+        return {Outcome::Lost,
+                QStringLiteral("the lock file %1 was replaced and cannot be locked: %2")
+                    .arg(beside, systemError(code))};
+    }
+    if (m_file != INVALID_HANDLE_VALUE)
+        CloseHandle(m_file);
+    m_file = file;
+    m_writable = writable;
+    besidePath = beside;
+    publishAddress(m_published);
+    return {Outcome::TakenAgain,
+            QStringLiteral("the lock file %1 was gone or replaced and is taken again%2")
+                .arg(beside, notice.isEmpty() ? QString() : QStringLiteral(" (") + notice + u')')};
+}
+
+QStringList WindowsNoteLock::placesToWatch() const
+{
+    if (besidePath.isEmpty())
+        return {};
+    QStringList folders;
+    for (const QString &path : {m_settingsPath, realSettingsPath(m_settingsPath)}) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
 } // namespace
 
 std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create, QString &error)
 {
-    const QFileInfo settings(settingsPath);
-    const QString real = settings.canonicalFilePath().isEmpty() ? settings.absoluteFilePath()
-                                                                : settings.canonicalFilePath();
-    const QString beside = QDir::toNativeSeparators(real + QStringLiteral(".lock"));
+    const QString real = realSettingsPath(settingsPath);
+    const QString beside = besideLockPath(settingsPath);
     // A lock file that is not to be trusted, and cannot be made anew, is passed over for the one
     // in the user's own temporary folder.
     QString notice;
@@ -230,8 +345,11 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
     HANDLE file = openBesideLock(beside, create, &writable, &notice, &besideFailure);
     if (!notice.isEmpty())
         qCWarning(lcChannel).noquote() << notice;
-    if (file != INVALID_HANDLE_VALUE)
-        return std::make_unique<WindowsNoteLock>(file, writable, notice);
+    if (file != INVALID_HANDLE_VALUE) {
+        auto lock = std::make_unique<WindowsNoteLock>(file, writable, settingsPath, notice);
+        lock->besidePath = beside;
+        return lock;
+    }
     const bool besideUntrusted = !notice.isEmpty();
 
     // The folder takes no new file: the lock lies in the user's own temporary folder, named
@@ -245,7 +363,7 @@ std::unique_ptr<NoteLock> openNoteLock(const QString &settingsPath, bool create,
         if (ownedByCurrentUser(file)) {
             if (!notice.isEmpty())
                 notice += QStringLiteral(": the lock lies in %1").arg(fallback);
-            return std::make_unique<WindowsNoteLock>(file, writable, notice);
+            return std::make_unique<WindowsNoteLock>(file, writable, settingsPath, notice);
         }
         CloseHandle(file);
         fallbackFailure = ERROR_ACCESS_DENIED;
