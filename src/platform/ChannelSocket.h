@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
@@ -54,8 +55,13 @@ public:
 
     // For the note: sends `bytes` as the socket takes them, and keeps the connection open.
     void answer(const QByteArray &bytes);
-    // For the note: sends `bytes` as the socket takes them, then closes; disconnected() follows.
+    // For the note: sends `bytes` as the socket takes them, then closes once the peer has read
+    // them (a few seconds at most); disconnected() follows.
     void answerAndClose(const QByteArray &bytes);
+    // For the note, before it ends: waits until the peer has read the answer answerAndClose()
+    // sent, at most until `deadline`. A Windows pipe closed under its peer throws away what the
+    // peer has not read yet; a socket keeps it.
+    void waitUntilAnswerRead(const QDeadlineTimer &deadline);
     // Closes at once, whatever is unsent.
     void abort();
 

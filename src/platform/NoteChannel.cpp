@@ -26,6 +26,8 @@ constexpr int kMaxClients = 8;
 // A close the note has begun waits for the note's save, which a large file on a slow disk makes
 // long.
 constexpr int kCloseTimeout = 30000;
+// How long a note that ends waits for the starts it has answered to read their answers.
+constexpr int kAnswersReadTimeout = 1000;
 // After its answer a closing note only ends: its lock goes as its program does.
 constexpr int kEndTimeout = 10000;
 // A note that holds its lock but has not yet said where it listens is starting (its display is
@@ -160,6 +162,10 @@ NoteChannel::Claim NoteChannel::listen()
 
 void NoteChannel::closeChannel()
 {
+    // A start told that the note closed hears it before the note ends: a moment at most for all.
+    const QDeadlineTimer answersRead(kAnswersReadTimeout);
+    for (ChannelConnection *client : findChildren<ChannelConnection *>())
+        client->waitUntilAnswerRead(answersRead);
     m_listener.reset();
     m_clients.clear();
     m_closeWaiters.clear();

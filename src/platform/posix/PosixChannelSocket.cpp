@@ -317,6 +317,11 @@ void ChannelConnection::answerAndClose(const QByteArray &bytes)
         emit disconnected();
 }
 
+void ChannelConnection::waitUntilAnswerRead(const QDeadlineTimer &)
+{
+    // The answer is in the peer's socket once sent, and stays there after this end closes.
+}
+
 void ChannelConnection::abort()
 {
     d->out.clear();
