@@ -53,6 +53,29 @@ check "the newer note ends" e2e_wait_for 20 e2e_exited "$pid_newer"
 check "every key typed into either is in the file" ini_memo_is "$folder/Pinlet.ini" "older newer" ||
     e2e_log "the file holds: $(tr -d '\r' <"$folder/Pinlet.ini")"
 
+# Another program of the user's own makes instances of the note's pipe beside the note's, takes
+# the starts that reach them and never answers: a start speaks only to the program that holds the
+# lock, and tries again until it reaches the note.
+check "the note starts" copy_up "$folder"
+pid=$COPY_PID
+# The lock file, and with it the pipe's name, is another since the row above.
+pipe_now=
+check "it publishes its pipe" e2e_wait_for_first pipe_now 20 published_pipe
+(cd / && exec wine "$holder" "$pipe_now" >"$E2E_DIR/beside.out" 2>"$E2E_DIR/beside.err") &
+beside_pid=$!
+E2E_PIDS="${E2E_PIDS:-} $beside_pid"
+check "another program makes instances of its pipe" \
+    e2e_wait_for 60 grep -q ready "$E2E_DIR/beside.out" || e2e_log "$(cat "$E2E_DIR/beside.err")"
+for command in --hide --show --hide --show; do
+    copy_run "$folder" "$command"
+    check_eq "pipe shared with another program: $command ends with 0" 0 "$RC"
+done
+copy_run "$folder" --close
+check_eq "pipe shared with another program: --close ends with 0" 0 "$RC"
+check "and ends the note" e2e_wait_for 20 e2e_exited "$pid"
+kill -KILL "$beside_pid" 2>/dev/null
+wait "$beside_pid" 2>/dev/null
+
 # Wine 8 makes a pipe asked for as the first instance beside one of the same name, where Windows
 # refuses it: what follows needs the refusal.
 if ! (cd / && wine "$holder" --first-instance-honoured '\\.\pipe\pinlet-first-instance-probe'); then
