@@ -656,6 +656,7 @@ private slots:
         QTest::newRow("a link to another file") << "link";
         QTest::newRow("unreadable (mode 000)") << "unreadable";
         QTest::newRow("open to others (mode 0644)") << "open";
+        QTest::newRow("another user's, readable (mode 0644)") << "foreign";
     }
     void untrustedLockFile()
     {
@@ -669,11 +670,14 @@ private slots:
             QVERIFY(::symlink(elsewhere.constData(), lockPath.constData()) == 0);
         } else {
             QVERIFY(QFile(QFile::decodeName(lockPath)).open(QIODevice::WriteOnly));
-            QVERIFY(::chmod(lockPath.constData(), kind == u"open" ? 0644 : 0) == 0);
+            QVERIFY(::chmod(lockPath.constData(), kind == u"unreadable" ? 0 : 0644) == 0);
+            // Only root can give a file away.
+            if (kind == u"foreign" && ::chown(lockPath.constData(), 4242, 4242) != 0)
+                QSKIP("another user's file needs root to be made");
         }
         QElapsedTimer clock;
         clock.start();
-        if (kind != u"open") {
+        if (kind != u"open" && kind != u"foreign") {
             NoteChannel command(m_settings);
             QCOMPARE(command.send(NoteCommand::Hide), NoteChannel::Outcome::NoNote);
             QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
@@ -684,6 +688,7 @@ private slots:
         QVERIFY(::lstat(lockPath.constData(), &info) == 0);
         QVERIFY(S_ISREG(info.st_mode));
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QCOMPARE(info.st_uid, ::geteuid());
         if (kind == u"link")
             QCOMPARE(QFileInfo(QFile::decodeName(elsewhere)).size(), 0); // left as it was
         OtherStart other(m_settings, NoteCommand::Show);
@@ -796,6 +801,35 @@ private slots:
         QVERIFY2(other.error().contains(QStringLiteral("not the note that holds the lock")),
                  qPrintable(other.error()));
         QCOMPARE(commandsHeard, 0);
+    }
+
+    // A crowd of clients that say nothing holds only a few of the note's descriptors at a time:
+    // the rest wait in the socket's own queue for their turn.
+    void crowdHoldsFewDescriptors()
+    {
+        const auto openDescriptors = [] {
+            return QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::Files | QDir::System)
+                .size();
+        };
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        const qsizetype before = openDescriptors();
+        constexpr int kCrowd = 100;
+        std::vector<std::unique_ptr<QLocalSocket>> crowd;
+        for (int i = 0; i < kCrowd; ++i) {
+            crowd.push_back(std::make_unique<QLocalSocket>());
+            crowd.back()->connectToServer(serverName());
+            QVERIFY(crowd.back()->waitForConnected(1000));
+        }
+        // The clients' own ends are the test's; the note's ends are the rest: those it serves
+        // (8) and those its listener accepted ahead (16), with a few to spare.
+        qsizetype most = 0;
+        for (int look = 0; look < 10; ++look) {
+            QTest::qWait(50);
+            most = std::max(most, openDescriptors() - before - kCrowd);
+        }
+        QVERIFY2(most <= 28, qPrintable(QString::number(most)));
     }
 
     // More starts at once than the note serves at once: every one is answered, none is reset.
