@@ -111,6 +111,8 @@ private slots:
             QString error;
             lock = openNoteLock(settings, true, error);
             QVERIFY2(lock, qPrintable(error));
+            // Made private at once, not found open to others and made again.
+            QVERIFY2(lock->notice().isEmpty(), qPrintable(lock->notice()));
             made = settings + QStringLiteral(".lock");
         } else if (file == u"new") {
             const IniFile::Saved saved = IniFile::saveBytes(settings, settingsFileWith("mine"));
