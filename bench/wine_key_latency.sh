@@ -77,5 +77,8 @@ poll=$(cat "$E2E_DIR/poll.result")
 echo
 echo "Under wine ($(wine --version)), $presses presses, $(nproc) cores, $(date -u +%Y-%m-%d)"
 printf '%-40s %10s %10s  %s\n' "key to note unmapped (ms)" "median" "worst" "goal"
-printf '%-40s %10s %10s  %s\n' "keyboard hook" $(cut -d' ' -f2,3 <<<"$hook") "median <= 20, as on X11"
-printf '%-40s %10s %10s  %s\n' "100 ms poll (where no hook can be set)" $(cut -d' ' -f2,3 <<<"$poll") "(reported)"
+read -r _ hook_median hook_worst <<<"$hook"
+read -r _ poll_median poll_worst <<<"$poll"
+printf '%-40s %10s %10s  %s\n' "keyboard hook" "$hook_median" "$hook_worst" "median <= 20, as on X11"
+printf '%-40s %10s %10s  %s\n' "100 ms poll (where no hook can be set)" "$poll_median" "$poll_worst" \
+    "(reported)"
