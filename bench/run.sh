@@ -208,4 +208,6 @@ echo
 echo "The memory line by mapping (resident KiB, mean of the runs; 64 KiB or more apart):"
 printf '%8s %8s %8s  %s\n' "extra" "Pinlet" "bare" "mapping"
 printf '%s\n' "$rss_where"
+# Under wine, where a Qt for MinGW is found: the show/hide key with the hook against the poll.
+if scripts/find-qt-mingw.sh >/dev/null 2>&1; then echo; bench/wine_key_latency.sh || true; fi
 exit 0 # the verdicts above are the result; the run itself succeeded

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 
 class QFile;
@@ -25,3 +26,11 @@ FileExchanged exchangeFile(const QString &from, const QString &to);
 // Flushes an open file's data to the disk before it takes the old one's place: after a power
 // loss the file is the old one or the new one, never an empty one.
 bool flushToDisk(QFile &file);
+
+// Keeps a file the note has just made to its user, since it holds the user's words: mode 0600 on
+// Linux; on Windows an access list for the owner, SYSTEM and the Administrators, with nothing the
+// folder would pass on to it (platform/posix/PosixPrivateFile.cpp,
+// platform/windows/WindowsPrivateFile.cpp). A file it is to take the place of (`replaced`, where
+// one stands) hands it its own permissions instead: a choice the user made stays. A refusal is
+// logged with its reason; the file is written all the same.
+void makeFilePrivate(QFile &file, const QFileInfo &replaced = QFileInfo());

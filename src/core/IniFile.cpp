@@ -277,8 +277,7 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
     }
     // Made for the user alone (the file holds the user's words); one that stood there keeps its
     // own mode.
-    file.setPermissions(targetInfo.exists() ? targetInfo.permissions()
-                                            : QFile::ReadOwner | QFile::WriteOwner);
+    makeFilePrivate(file, targetInfo);
     const std::unique_ptr<QIODevice> filtered = hooks.filter ? hooks.filter(&file) : nullptr;
     QIODevice &device = filtered ? *filtered : file;
     // Writes are buffered: a full disk, a quota or a file-size limit shows only at the flush, and

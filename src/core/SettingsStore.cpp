@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsStore.h"
 
+#include "FileExchange.h"
 #include "SettingsLog.h"
 
 #include <QDir>
@@ -74,7 +75,7 @@ bool writeConflictCopy(const QString &copyPath, const QByteArray &bytes, QString
         *error = copy.errorString();
         return false;
     }
-    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    makeFilePrivate(copy);
     if (copy.write(bytes) != bytes.size() || !copy.flush()) {
         *error = copy.errorString();
         copy.close();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
@@ -34,6 +35,9 @@ public:
     // Whether the program at the other end runs as this user: a socket named by a file others can
     // write is not trusted blindly.
     bool peerIsUser() const;
+    // The id of the program at the other end, as this program sees it; 0 where the system does
+    // not say (a peer in a PID namespace this program cannot see).
+    qint64 peerProgram() const;
 
     // What has been read and not yet taken. At most `limit` bytes are held (unlimited when 0): a
     // peer that sends more waits, and the note lets it go.
@@ -51,8 +55,13 @@ public:
 
     // For the note: sends `bytes` as the socket takes them, and keeps the connection open.
     void answer(const QByteArray &bytes);
-    // For the note: sends `bytes` as the socket takes them, then closes; disconnected() follows.
+    // For the note: sends `bytes` as the socket takes them, then closes once the peer has read
+    // them (a few seconds at most); disconnected() follows.
     void answerAndClose(const QByteArray &bytes);
+    // For the note, before it ends: waits until the peer has read the answer answerAndClose()
+    // sent, at most until `deadline`. A Windows pipe closed under its peer throws away what the
+    // peer has not read yet; a socket keeps it.
+    void waitUntilAnswerRead(const QDeadlineTimer &deadline);
     // Closes at once, whatever is unsent.
     void abort();
 

@@ -5,6 +5,7 @@
 #include "NoteLock.h"
 #include "core/NoteIdentity.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -25,6 +26,8 @@ constexpr int kMaxClients = 8;
 // A close the note has begun waits for the note's save, which a large file on a slow disk makes
 // long.
 constexpr int kCloseTimeout = 30000;
+// How long a note that ends waits for the starts it has answered to read their answers.
+constexpr int kAnswersReadTimeout = 1000;
 // After its answer a closing note only ends: its lock goes as its program does.
 constexpr int kEndTimeout = 10000;
 // A note that holds its lock but has not yet said where it listens is starting (its display is
@@ -38,9 +41,35 @@ constexpr int kLockRecheckInterval = 2000;
 // The longest answer a start reads: a reason may name a long path.
 constexpr qint64 kMaxAnswer = 8192;
 
-// What the lock's holder publishes about its channel, one line in the lock file.
+// What the lock's holder publishes in the lock file: where its channel listens
+// ("socket \\.\pipe\pinlet-...") and which program it is ("process 4242"), a line each; or why
+// it has no channel ("none <reason>"). A note of an earlier version wrote the first line alone,
+// and read a first line that does not end the file as an address it cannot reach: it then
+// tries the name the settings file leads to, where every note listens unless someone else holds
+// that name.
 const QByteArray kListensAt = QByteArrayLiteral("socket ");
+const QByteArray kProgram = QByteArrayLiteral("process ");
 const QByteArray kNoChannel = QByteArrayLiteral("none ");
+
+struct Published {
+    QByteArray server;  // where the note listens; empty where it did not say
+    qint64 program = 0; // the note's program; 0 where it did not say
+};
+
+// Only whole lines count: a note may be writing the file.
+Published readPublished(const QByteArray &text)
+{
+    Published published;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        if (i == 0 && line.startsWith(kListensAt))
+            published.server = line.mid(kListensAt.size());
+        else if (line.startsWith(kProgram))
+            published.program = std::max(line.mid(kProgram.size()).toLongLong(), qint64(0));
+    }
+    return published;
+}
 
 int remaining(const QDeadlineTimer &deadline)
 {
@@ -126,12 +155,17 @@ NoteChannel::Claim NoteChannel::listen()
     }
     m_listener = std::move(listener);
     connect(m_listener.get(), &ChannelListener::newConnection, this, &NoteChannel::acceptClients);
-    publish(kListensAt + QFile::encodeName(m_listener->fullServerName()) + '\n');
+    publish(kListensAt + QFile::encodeName(m_listener->fullServerName()) + '\n' + kProgram +
+            QByteArray::number(QCoreApplication::applicationPid()) + '\n');
     return Claim::Ours;
 }
 
 void NoteChannel::closeChannel()
 {
+    // A start told that the note closed hears it before the note ends: a moment at most for all.
+    const QDeadlineTimer answersRead(kAnswersReadTimeout);
+    for (ChannelConnection *client : findChildren<ChannelConnection *>())
+        client->waitUntilAnswerRead(answersRead);
     m_listener.reset();
     m_clients.clear();
     m_closeWaiters.clear();
@@ -380,23 +414,40 @@ NoteChannel::Outcome NoteChannel::connectToNote(ChannelConnection &socket,
                             .arg(QString::fromUtf8(published.mid(kNoChannel.size()).trimmed())));
         // Where the note said it listens (also from a shell with another runtime folder), then
         // where its name leads, for a lock file the note could not write.
+        const Published note = readPublished(published);
         QStringList servers;
-        if (published.startsWith(kListensAt) && published.endsWith('\n'))
-            servers << QFile::decodeName(published.mid(kListensAt.size()).chopped(1));
+        if (!note.server.isEmpty())
+            servers << QFile::decodeName(note.server);
         QString noPlace;
         const QString named = channelServerName(noteChannelName(m_lock->identity()), noPlace);
         if (!named.isEmpty() && !servers.contains(named))
             servers << named;
+        QString impostor;
         for (const QString &server : std::as_const(servers)) {
             if (socket.connectTo(server)) {
                 if (!socket.peerIsUser())
                     return fail(
                         Outcome::Unreachable,
                         QStringLiteral("the note's socket %1 is another user's").arg(server));
+                // Another program of the user's own may have made a pipe of the same name, or put
+                // a socket in the note's place: only the note that holds the lock is told
+                // anything. Another try may reach the note's own instance of the pipe.
+                const qint64 holder = m_lock->holderProgram(note.program);
+                if (holder != 0 && socket.peerProgram() != holder) {
+                    impostor = QStringLiteral("the program at %1 (process %2) is not the note "
+                                              "that holds the lock (process %3)")
+                                   .arg(server)
+                                   .arg(socket.peerProgram())
+                                   .arg(holder);
+                    socket.abort();
+                    continue;
+                }
                 return Outcome::Done;
             }
             m_error = socket.errorString();
         }
+        if (!impostor.isEmpty())
+            m_error = impostor;
         if (m_error.isEmpty())
             m_error = noPlace;
         // Nothing published yet: the note is still coming up, and is given its time to.

@@ -32,6 +32,12 @@ public:
     virtual bool heldElsewhere() = 0;
     // The file's identity, the same from every path that reaches it.
     virtual QByteArray identity() const = 0;
+    // The id of the program that holds the lock, as this program sees it: what the system says
+    // where it says it (Linux's list of locks, which also names a holder in another PID
+    // namespace as this program sees it); else `published`, the id the holder wrote into the
+    // file, where that is to be trusted (Windows, whose lock file only its user can write and
+    // which has no PID namespaces). 0 where it cannot be told.
+    virtual qint64 holderProgram(qint64 published) = 0;
     // The address the holder published for its channel; empty when nothing could be read.
     virtual QByteArray publishedAddress() = 0;
     // For the holder: publishes where its channel is. Fails quietly where the file is read-only:

@@ -89,7 +89,7 @@ private:
         QFile lock(m_settings + QStringLiteral(".lock"));
         if (!lock.open(QIODevice::ReadOnly))
             return {};
-        const QByteArray told = lock.readAll();
+        const QByteArray told = lock.readLine();
         return told.startsWith("socket ") ? QFile::decodeName(told.mid(7).trimmed()) : QString();
     }
 
@@ -656,6 +656,7 @@ private slots:
         QTest::newRow("a link to another file") << "link";
         QTest::newRow("unreadable (mode 000)") << "unreadable";
         QTest::newRow("open to others (mode 0644)") << "open";
+        QTest::newRow("another user's, readable (mode 0644)") << "foreign";
     }
     void untrustedLockFile()
     {
@@ -669,11 +670,14 @@ private slots:
             QVERIFY(::symlink(elsewhere.constData(), lockPath.constData()) == 0);
         } else {
             QVERIFY(QFile(QFile::decodeName(lockPath)).open(QIODevice::WriteOnly));
-            QVERIFY(::chmod(lockPath.constData(), kind == u"open" ? 0644 : 0) == 0);
+            QVERIFY(::chmod(lockPath.constData(), kind == u"unreadable" ? 0 : 0644) == 0);
+            // Only root can give a file away.
+            if (kind == u"foreign" && ::chown(lockPath.constData(), 4242, 4242) != 0)
+                QSKIP("another user's file needs root to be made");
         }
         QElapsedTimer clock;
         clock.start();
-        if (kind != u"open") {
+        if (kind != u"open" && kind != u"foreign") {
             NoteChannel command(m_settings);
             QCOMPARE(command.send(NoteCommand::Hide), NoteChannel::Outcome::NoNote);
             QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
@@ -684,6 +688,7 @@ private slots:
         QVERIFY(::lstat(lockPath.constData(), &info) == 0);
         QVERIFY(S_ISREG(info.st_mode));
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QCOMPARE(info.st_uid, ::geteuid());
         if (kind == u"link")
             QCOMPARE(QFileInfo(QFile::decodeName(elsewhere)).size(), 0); // left as it was
         OtherStart other(m_settings, NoteCommand::Show);
@@ -741,6 +746,90 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
         QCOMPARE(other.result(), NoteChannel::Outcome::Done);
         QCOMPARE(newerCommands.size(), 1);
+    }
+
+    // A socket in the place the lock file names, made by a program other than the one that holds
+    // the lock (another program of the user's, or one left by a note that handed over): a start
+    // says nothing to it, and says why it could not reach the note.
+    void onlyTheLockHolderIsTold()
+    {
+        const QString impostorPlace = m_runtime->filePath(QStringLiteral("impostor.socket"));
+        ChannelListener impostor;
+        QVERIFY2(impostor.listen(impostorPlace), qPrintable(impostor.errorString()));
+        int commandsHeard = 0;
+        connect(&impostor, &ChannelListener::newConnection, this, [&] {
+            while (ChannelConnection *client = impostor.nextPendingConnection()) {
+                client->setParent(&impostor);
+                connect(client, &ChannelConnection::readyRead, client, [&, client] {
+                    if (!client->canReadLine())
+                        return;
+                    client->readLine(NoteChannel::maxLine);
+                    ++commandsHeard;
+                    client->answerAndClose(noteAnswerLine({NoteAnswer::Kind::Done, {}}));
+                });
+            }
+        });
+
+        // The lock is held by another program, which names the impostor's socket.
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            QString lockError;
+            std::unique_ptr<NoteLock> lock = openNoteLock(m_settings, true, lockError);
+            if (lock && lock->take(lockError) == NoteLock::Take::Taken) {
+                lock->publishAddress("socket " + QFile::encodeName(impostorPlace) + "\nprocess " +
+                                     QByteArray::number(qint64(::getpid())) + '\n');
+                static_cast<void>(::write(ready[1], "x", 1));
+            }
+            ::pause();
+            ::_exit(0);
+        }
+        QVERIFY(holder > 0);
+        const auto endHolder = qScopeGuard([holder] {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        });
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
+        ::close(ready[1]);
+
+        OtherStart other(m_settings, NoteCommand::Hide);
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 10000);
+        QCOMPARE(other.result(), NoteChannel::Outcome::Unreachable);
+        QVERIFY2(other.error().contains(QStringLiteral("not the note that holds the lock")),
+                 qPrintable(other.error()));
+        QCOMPARE(commandsHeard, 0);
+    }
+
+    // A crowd of clients that say nothing holds only a few of the note's descriptors at a time:
+    // the rest wait in the socket's own queue for their turn.
+    void crowdHoldsFewDescriptors()
+    {
+        const auto openDescriptors = [] {
+            return QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::Files | QDir::System)
+                .size();
+        };
+        NoteChannel note(m_settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        const qsizetype before = openDescriptors();
+        constexpr int kCrowd = 100;
+        std::vector<std::unique_ptr<QLocalSocket>> crowd;
+        for (int i = 0; i < kCrowd; ++i) {
+            crowd.push_back(std::make_unique<QLocalSocket>());
+            crowd.back()->connectToServer(serverName());
+            QVERIFY(crowd.back()->waitForConnected(1000));
+        }
+        // The clients' own ends are the test's; the note's ends are the rest: those it serves
+        // (8) and those its listener accepted ahead (16), with a few to spare.
+        qsizetype most = 0;
+        for (int look = 0; look < 10; ++look) {
+            QTest::qWait(50);
+            most = std::max(most, openDescriptors() - before - kCrowd);
+        }
+        QVERIFY2(most <= 28, qPrintable(QString::number(most)));
     }
 
     // More starts at once than the note serves at once: every one is answered, none is reset.

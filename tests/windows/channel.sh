@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The note's channel under wine when another program holds its pipe's name first (a small MinGW
-# program that makes the pipe, open to everyone, takes every connection and never answers): the
-# note takes another name, says why in its log and in its lock file, and --hide, --show and
-# --close still reach it.
+# The note's channel under wine. A lock file deleted under a running note while a start comes: one
+# note runs on, with every key typed into either. Another program that holds the pipe's name
+# first (a small MinGW program that makes the pipe, open to everyone, takes every connection and
+# never answers): the note takes another name, says why in its log and in its lock file, and
+# --hide, --show and --close still reach it.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
 # shellcheck source=tests/windows/e2e_begin.sh
 source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64.zip' "portable zip"
@@ -28,6 +29,52 @@ copy_run "$folder" --close
 check "and ends" e2e_wait_for 20 e2e_exited "$COPY_PID"
 check "its pipe's name carries the user and the session" \
     bash -c '[[ $1 == '"'"'\\.\pipe\pinlet-S-1-'"'"'*-[0-9]*-* ]]' _ "$pipe"
+
+# One note per settings file: the lock file deleted under a running note, and a start before the
+# note has taken its lock again (the note held up, as on a busy machine). Soon one note runs, the
+# newer (every later start and command finds it), and what was typed into either is in the file.
+check "the older note starts" copy_up "$folder"
+pid_older=$COPY_PID
+check "it takes the keys" copy_ready "$COPY_NOTE" "文字テスト"
+xdotool key ctrl+a type --delay 30 "older"
+kill -STOP "$pid_older"
+rm "$lock"
+check "lock file deleted, a start meanwhile: it is a note" copy_up "$folder"
+pid_newer=$COPY_PID note_newer=$COPY_NOTE
+kill -CONT "$pid_older"
+check "the older note ends" e2e_wait_for 20 e2e_exited "$pid_older"
+check "having saved what was typed into it" e2e_wait_for 10 ini_memo_is "$folder/Pinlet.ini" older
+check "the newer runs on" kill -0 "$pid_newer"
+check "and takes what the older saved" copy_ready "$note_newer" older
+xdotool key End type --delay 30 " newer"
+copy_run "$folder" --close
+check_eq "the command line reaches the newer note (0)" 0 "$RC"
+check "the newer note ends" e2e_wait_for 20 e2e_exited "$pid_newer"
+check "every key typed into either is in the file" ini_memo_is "$folder/Pinlet.ini" "older newer" ||
+    e2e_log "the file holds: $(tr -d '\r' <"$folder/Pinlet.ini")"
+
+# Another program of the user's own makes instances of the note's pipe beside the note's, takes
+# the starts that reach them and never answers: a start speaks only to the program that holds the
+# lock, and tries again until it reaches the note.
+check "the note starts" copy_up "$folder"
+pid=$COPY_PID
+# The lock file, and with it the pipe's name, is another since the row above.
+pipe_now=
+check "it publishes its pipe" e2e_wait_for_first pipe_now 20 published_pipe
+(cd / && exec wine "$holder" "$pipe_now" >"$E2E_DIR/beside.out" 2>"$E2E_DIR/beside.err") &
+beside_pid=$!
+E2E_PIDS="${E2E_PIDS:-} $beside_pid"
+check "another program makes instances of its pipe" \
+    e2e_wait_for 60 grep -q ready "$E2E_DIR/beside.out" || e2e_log "$(cat "$E2E_DIR/beside.err")"
+for command in --hide --show --hide --show; do
+    copy_run "$folder" "$command"
+    check_eq "pipe shared with another program: $command ends with 0" 0 "$RC"
+done
+copy_run "$folder" --close
+check_eq "pipe shared with another program: --close ends with 0" 0 "$RC"
+check "and ends the note" e2e_wait_for 20 e2e_exited "$pid"
+kill -KILL "$beside_pid" 2>/dev/null
+wait "$beside_pid" 2>/dev/null
 
 # Wine 8 makes a pipe asked for as the first instance beside one of the same name, where Windows
 # refuses it: what follows needs the refusal.

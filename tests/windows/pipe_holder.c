@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Another program that makes a named pipe before the note does, under the name the note would
-// take, open to everyone: it takes every connection and never answers. Says "ready" once the
-// pipe is there, then runs until it is killed.
+// Another program that makes a named pipe under the note's name, open to everyone, before the
+// note does or beside the note's own instances: it takes every connection and never answers.
+// Says "ready" once the pipe is there, then runs until it is killed.
 //   pipe_holder.exe NAME
 // With --first-instance-honoured, says by its exit code whether the system refuses a pipe made
 // as the first instance where one of that name exists (0), as Windows does, or makes it (1).

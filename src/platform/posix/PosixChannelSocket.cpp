@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -44,13 +45,15 @@ bool addressOf(const QByteArray &path, sockaddr_un *address, QString *error)
     return true;
 }
 
-bool peerIsUser(int fd)
+// Who made the other end of the socket `fd`: its program and user, as the kernel took them when
+// it was made; nothing where the kernel does not say.
+std::optional<ucred> peerOf(int fd)
 {
     ucred peer{};
     socklen_t size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
-        return false;
-    return peer.uid == ::geteuid();
+        return std::nullopt;
+    return peer;
 }
 
 } // namespace
@@ -204,7 +207,14 @@ bool ChannelConnection::isConnected() const
 
 bool ChannelConnection::peerIsUser() const
 {
-    return d->socket.isOpen() && ::peerIsUser(d->socket.get());
+    const auto peer = d->socket.isOpen() ? peerOf(d->socket.get()) : std::nullopt;
+    return peer && peer->uid == ::geteuid();
+}
+
+qint64 ChannelConnection::peerProgram() const
+{
+    const auto peer = d->socket.isOpen() ? peerOf(d->socket.get()) : std::nullopt;
+    return peer ? qint64(peer->pid) : 0;
 }
 
 void ChannelConnection::setReadLimit(qint64 limit)
@@ -305,6 +315,11 @@ void ChannelConnection::answerAndClose(const QByteArray &bytes)
         d->reader->setEnabled(false);
     if (d->flush())
         emit disconnected();
+}
+
+void ChannelConnection::waitUntilAnswerRead(const QDeadlineTimer &)
+{
+    // The answer is in the peer's socket once sent, and stays there after this end closes.
 }
 
 void ChannelConnection::abort()

@@ -83,6 +83,13 @@ public:
                QByteArray::number(quint64(info.st_ino));
     }
 
+    qint64 holderProgram(qint64) override
+    {
+        // What the holder wrote names it in its own PID namespace, which may not be this one.
+        const auto holder = lockHolder(m_file.get());
+        return holder ? holder->program : 0;
+    }
+
     QByteArray publishedAddress() override
     {
         char buffer[PATH_MAX + 256];

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWinEventNotifier>
 
+#include <algorithm>
 #include <deque>
 
 #include <windows.h>
@@ -54,6 +55,8 @@ constexpr int kConnectTimeout = 1000;
 constexpr size_t kAcceptedAhead = 4;
 // How many names the note tries when others hold its own.
 constexpr int kNameTries = 4;
+// How long the note keeps a connection open for a start to read its answer.
+constexpr int kAnswerReadTimeout = 2000;
 // How long the listener rests after a failure before it makes an instance again.
 constexpr int kRetryInterval = 1000;
 constexpr DWORD kBufferSize = 4096;
@@ -99,16 +102,23 @@ bool ChannelConnection::isConnected() const
 
 bool ChannelConnection::peerIsUser() const
 {
-    if (!isConnected())
-        return false;
     // A pipe's name is no proof of who made it: the process at the other end is asked.
+    const qint64 peer = peerProgram();
+    return peer != 0 && processIsCurrentUsers(DWORD(peer));
+}
+
+qint64 ChannelConnection::peerProgram() const
+{
+    if (!isConnected())
+        return 0;
     const auto pipe = reinterpret_cast<HANDLE>(d->socket->socketDescriptor());
     ULONG peer = 0;
     if (!GetNamedPipeServerProcessId(pipe, &peer))
-        return false;
+        return 0;
+    // The note's end of a connection: the peer is the client.
     if (peer == GetCurrentProcessId() && !GetNamedPipeClientProcessId(pipe, &peer))
-        return false;
-    return processIsCurrentUsers(peer);
+        return 0;
+    return peer;
 }
 
 void ChannelConnection::setReadLimit(qint64 limit)
@@ -177,8 +187,20 @@ void ChannelConnection::answerAndClose(const QByteArray &bytes)
     d->closing = true;
     d->socket->write(bytes);
     d->socket->flush();
-    // Closes once the answer is out; disconnected() follows.
-    d->socket->disconnectFromServer();
+    // Not closed from this end while the start may not have read the answer: Qt closes a pipe
+    // with DisconnectNamedPipe, which throws away what the other end has not read, and the start
+    // would hear nothing from a note that did what it asked. The start closes once it has read;
+    // one that does not is let go after a while.
+    QLocalSocket *socket = d->socket;
+    QTimer::singleShot(kAnswerReadTimeout, socket, [socket] { socket->abort(); });
+}
+
+void ChannelConnection::waitUntilAnswerRead(const QDeadlineTimer &deadline)
+{
+    if (!d->closing || !isConnected())
+        return;
+    d->socket->flush();
+    d->socket->waitForDisconnected(int(std::max<qint64>(deadline.remainingTime(), 0)));
 }
 
 void ChannelConnection::abort()

@@ -132,7 +132,9 @@ public:
     bool startListening(std::function<void()> changed) override
     {
         stopListening();
-        if (m_hookRefused)
+        // For bench/wine_key_latency.sh alone: the poll, where the hook would be set, to compare
+        // the two.
+        if (m_hookRefused || qEnvironmentVariableIsSet("PINLET_BENCH_POLLED_KEYS"))
             return false;
         // What was down when the last hook went is not known to be down still.
         m_keys.clear();

@@ -81,6 +81,38 @@ bool ownedByCurrentUser(HANDLE object)
     return same;
 }
 
+bool openToOthers(HANDLE object)
+{
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(object, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
+                        nullptr, &descriptor) != ERROR_SUCCESS)
+        return true;
+    const QString user = currentUserSid();
+    bool others = !list || user.isEmpty(); // no list at all lets everyone in
+    for (DWORD i = 0; !others && i < list->AceCount; ++i) {
+        void *entry = nullptr;
+        if (!GetAce(list, i, &entry)) {
+            others = true;
+            break;
+        }
+        if (static_cast<ACE_HEADER *>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue; // an entry that denies lets nobody in
+        wchar_t *text = nullptr;
+        if (!ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE *>(entry)->SidStart, &text)) {
+            others = true;
+            break;
+        }
+        const QString sid = QString::fromWCharArray(text);
+        LocalFree(text);
+        // S-1-5-18: SYSTEM; S-1-5-32-544: the Administrators.
+        others =
+            sid != user && sid != QLatin1String("S-1-5-18") && sid != QLatin1String("S-1-5-32-544");
+    }
+    LocalFree(descriptor);
+    return others;
+}
+
 namespace
 {
 PSECURITY_DESCRIPTOR descriptorFor(const QString &accessList)

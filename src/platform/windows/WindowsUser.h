@@ -22,6 +22,11 @@ bool processIsCurrentUsers(DWORD processId);
 // owner cannot be read.
 bool ownedByCurrentUser(HANDLE object);
 
+// Whether the access list of the file `object` (open with READ_CONTROL) lets in anyone but this
+// program's user, SYSTEM and the Administrators: a file made by an earlier version, or copied in,
+// that took its folder's list. True where the list cannot be read.
+bool openToOthers(HANDLE object);
+
 // A security descriptor owned by this program's user whose access list admits that user alone,
 // for the note's pipe; LocalFree() it. Null where it cannot be made.
 PSECURITY_DESCRIPTOR userOnlySecurityDescriptor();
