@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Pinlet: a one-line sticky note that stays on top of the desktop.
 #include "core/NoteModel.h"
+#include "core/RescueFiles.h"
 #include "platform/CloseRequests.h"
 #include "platform/NoteChannel.h"
 #include "platform/PlatformChoice.h"
+#include "platform/StateFolder.h"
 #include "ui/HotKeyWatcher.h"
+#include "ui/NoteRescue.h"
 #include "ui/NoteStart.h"
 #include "ui/NoteTypeface.h"
 #include "ui/NoteWindow.h"
@@ -76,11 +79,20 @@ int main(int argc, char **argv)
     QObject::connect(&channel, &NoteChannel::anotherNoteTookOver, &noteWindow,
                      &NoteWindow::handOverToNewerNote);
 
+    // What an end cannot save to the settings file is kept in a rescue file; a start tells of
+    // one that is newer than the settings file it read.
+    RescueFiles rescueFiles(userStateFolder());
+    noteWindow.setRescueFiles(&rescueFiles);
+    QObject::connect(
+        &noteWindow, &NoteWindow::firstShowDone, &noteWindow,
+        [&noteWindow, &rescueFiles] { tellOfNewerRescueFiles(noteWindow, rescueFiles); },
+        Qt::SingleShotConnection);
+
     // Every other ending takes the note's close path, which saves the settings file.
     watchCloseRequests(&app, [&noteWindow] { noteWindow.close(); });
-    saveAtSessionEnd(&app, &noteWindow);
+    saveAtSessionEnd(&app, &noteWindow, &rescueFiles);
     // A lost display ends the program from inside the event loop, past every close.
-    saveOnAbruptExit(&noteWindow);
+    SaveOnAbruptExit abruptExit(noteWindow, rescueFiles);
 
     const int exitCode = app.exec();
     // Its socket and timers go with the application's event loop; the lock stays to the end.

@@ -5,6 +5,7 @@
 #include "platform/NoteChannel.h"
 #include "platform/ProgramProcess.h"
 #include "platform/SettingsLocation.h"
+#include "platform/StateFolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -44,8 +45,7 @@ QString shownSettings()
 // command's own streams are not the place.
 QString warningsFile()
 {
-    return xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state")) +
-           QStringLiteral("/Pinlet/note-warnings.log");
+    return userStateFolder() + QStringLiteral("/note-warnings.log");
 }
 
 // The first line with something on it, of what a program wrote to its error stream from `from`.
