@@ -13,6 +13,7 @@
 #include "ui/NoteWindow.h"
 #include "ui/PinletApplication.h"
 #include "ui/ProgramIcon.h"
+#include "ui/ProgramMessages.h"
 #include "ui/SaveOnAbruptExit.h"
 #include "ui/SessionEnd.h"
 #include "ui/SettingsWindow.h"
@@ -34,20 +35,20 @@ int main(int argc, char **argv)
     // alone: it holds the memo. A file that exists keeps its mode.
     ::umask(077);
 #endif
-    capWarnings();
-    if (const auto exitCode = runCommandLine(argc, argv))
-        return *exitCode;
+    ProgramMessages messages;
+    if (const auto end = runCommandLine(argc, argv))
+        return endStart(argc, argv, *end, messages);
 
     // One note per settings file: a second start brings up the running one and ends, before it
     // needs a display.
     NoteChannel channel(noteSettingsPath());
-    if (const auto exitCode = handOverToRunningNote(channel))
-        return *exitCode;
+    if (const auto end = handOverToRunningNote(channel))
+        return endStart(argc, argv, *end, messages);
 
     choosePlatformBeforeStart();
-    exitWhenTheDisplayFails(true);
+    messages.endOnFatal(ExitCode::notStarted);
     PinletApplication app(argc, argv);
-    exitWhenTheDisplayFails(false);
+    messages.endOnFatal(std::nullopt);
     listenForStarts(channel);
     app.setApplicationName(QStringLiteral("Pinlet"));
     app.setWindowIcon(programIcon());
