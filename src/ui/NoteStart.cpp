@@ -4,10 +4,10 @@
 #include "ErrorBox.h"
 #include "ProgramMessages.h"
 #include "core/CommandLine.h"
-#include "platform/ErrorStream.h"
 #include "platform/NoteChannel.h"
 #include "platform/ProgramProcess.h"
 #include "platform/SettingsLocation.h"
+#include "platform/StandardStreams.h"
 #include "platform/StateFolder.h"
 
 #include <QApplication>
@@ -36,8 +36,7 @@ constexpr char kNoStartBox[] = "PINLET_NO_START_BOX";
 
 void say(std::FILE *to, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), to);
-    std::fflush(to);
+    writeToStream(to, text);
 }
 
 // A start or command that cannot do what it was asked: why, on the error stream, and for a box.

@@ -5,7 +5,8 @@
 # Pinlet.exe (with CR LF line ends); a second start and --show/--hide/--close reaching the running
 # note through its named pipe with their exit codes; Ctrl+Alt+1 while the note has the focus;
 # Ctrl+Alt+X closing it with a save; a Shift-JIS Pinlet.ini with CR LF, as the Windows profile
-# functions write it on a Japanese system, read and kept.
+# functions write it on a Japanese system, read and kept; "Pinlet" typed in cmd: the help, an exit
+# code, a note started that gives the prompt back.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
 # shellcheck source=tests/windows/e2e_begin.sh
 source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64.zip' "portable zip"
@@ -134,5 +135,33 @@ check "the file keeps its CR LF line ends" crlf_only "$ini"
 run --close
 check_eq "--close ends with 0" 0 "$RC"
 check "the note ends" e2e_wait_for 20 e2e_exited "$pid"
+
+# Typed in cmd, "Pinlet" is Pinlet.com beside Pinlet.exe: a console program that runs Pinlet.exe
+# with the console's own streams, waits for it and ends with its exit code. (Wine's cmd waits for
+# a windowed program as well and passes on its exit code, which Windows' interactive cmd does
+# not: under wine, what only Pinlet.com gives is a plain "Pinlet" that returns once the note is up
+# instead of running as the note.)
+# in_cmd ARGS...: "Pinlet ARGS" typed in cmd in the portable folder; sets RC and OUT.
+in_cmd() {
+    OUT=$(cd "$folder" && timeout 60 wine cmd /c "Pinlet $*" 2>&1 </dev/null)
+    RC=$?
+}
+check "Pinlet.com lies beside Pinlet.exe" [ -f "$folder/Pinlet.com" ]
+in_cmd --help
+check_eq "cmd: Pinlet --help ends with 0" 0 "$RC"
+check "cmd: and prints the help in the console" grep -q -- "--close" <<<"$OUT"
+in_cmd --hide
+check_eq "cmd: Pinlet --hide with no note ends with 1" 1 "$RC"
+check "cmd: and says why in the console" grep -q "no note is running" <<<"$OUT"
+in_cmd
+check_eq "cmd: a plain Pinlet returns once the note is up (0)" 0 "$RC"
+check "cmd: the note it started shows its information box" \
+    e2e_wait_for_first box "$box_seconds" e2e_visible_window Pinlet
+pid=$(xdotool getwindowpid "$box" 2>/dev/null)
+E2E_PIDS="${E2E_PIDS:-} $pid"
+check "and it is answered" e2e_accept_information_box "$pid" "$box_seconds"
+in_cmd --close
+check_eq "cmd: Pinlet --close ends with 0 once the note has closed" 0 "$RC"
+check "cmd: the note has ended" e2e_exited "$pid"
 
 e2e_finish
