@@ -142,9 +142,12 @@ check "the note ends" e2e_wait_for 20 e2e_exited "$pid"
 # not: under wine, what only Pinlet.com gives is a plain "Pinlet" that returns once the note is up
 # instead of running as the note.)
 # in_cmd ARGS...: "Pinlet ARGS" typed in cmd in the portable folder; sets RC and OUT.
+# Into a file: a note it starts would hold a pipe open (wine hands a program the streams of the
+# one that started it) until the note ends.
 in_cmd() {
-    OUT=$(cd "$folder" && timeout 60 wine cmd /c "Pinlet $*" 2>&1 </dev/null)
+    (cd "$folder" && timeout 60 wine cmd /c "Pinlet $*" >"$E2E_DIR/cmd.log" 2>&1 </dev/null)
     RC=$?
+    OUT=$(cat "$E2E_DIR/cmd.log")
 }
 check "Pinlet.com lies beside Pinlet.exe" [ -f "$folder/Pinlet.com" ]
 in_cmd --help
@@ -162,6 +165,6 @@ E2E_PIDS="${E2E_PIDS:-} $pid"
 check "and it is answered" e2e_accept_information_box "$pid" "$box_seconds"
 in_cmd --close
 check_eq "cmd: Pinlet --close ends with 0 once the note has closed" 0 "$RC"
-check "cmd: the note has ended" e2e_exited "$pid"
+check "cmd: the note has ended" e2e_wait_for 20 e2e_exited "$pid"
 
 e2e_finish
