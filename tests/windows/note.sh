@@ -6,7 +6,8 @@
 # note through its named pipe with their exit codes; Ctrl+Alt+1 while the note has the focus;
 # Ctrl+Alt+X closing it with a save; a Shift-JIS Pinlet.ini with CR LF, as the Windows profile
 # functions write it on a Japanese system, read and kept; "Pinlet" typed in cmd: the help, an exit
-# code, a note started that gives the prompt back.
+# code, a note started that gives the prompt back; a close that cannot save keeping the note in a
+# rescue file.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
 # shellcheck source=tests/windows/e2e_begin.sh
 source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64.zip' "portable zip"
@@ -163,8 +164,38 @@ check "cmd: the note it started shows its information box" \
 pid=$(xdotool getwindowpid "$box" 2>/dev/null)
 E2E_PIDS="${E2E_PIDS:-} $pid"
 check "and it is answered" e2e_accept_information_box "$pid" "$box_seconds"
+check "cmd: the note has its window" e2e_wait_for_first note 20 copy_note_window "$pid"
+check "cmd: the note is shown" e2e_wait_for 10 viewable "$note"
 in_cmd --close
 check_eq "cmd: Pinlet --close ends with 0 once the note has closed" 0 "$RC"
 check "cmd: the note has ended" e2e_wait_for 20 e2e_exited "$pid"
+
+# A close that cannot save keeps what the note holds in a rescue file in %LOCALAPPDATA%\Pinlet,
+# which the close's message names.
+rescues="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Pinlet"
+start
+pid=$E2E_PID
+check "rescue: the note starts" e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
+check "rescue: the note has its window" e2e_wait_for_first note 20 copy_note_window "$pid"
+check "rescue: the note takes the keys" copy_ready "$note" "会議は月曜 10:00"
+# A folder where Pinlet.ini was: no save can write it.
+rm -f "$ini"
+mkdir "$ini"
+xdotool key --delay 30 End type --delay 30 " kept"
+check "rescue: the note holds what was typed" copy_ready "$note" "会議は月曜 10:00 kept"
+said=$(cd / && timeout 60 wine "$folder/Pinlet.exe" --close 2>&1 >/dev/null)
+check_eq "rescue: --close that cannot save ends with 4" 4 "$?"
+rescue=$(grep -l -F "$(wine_path "$ini")" "$rescues"/Pinlet-rescue-*.ini 2>/dev/null | head -1)
+check "rescue: a rescue file in %LOCALAPPDATA%\\Pinlet names the settings file" [ -n "$rescue" ]
+check "rescue: it holds every typed key" ini_memo_is "$rescue" "会議は月曜 10:00 kept"
+names_the_rescue() { [ -n "$rescue" ] && grep -qF "$(basename "$rescue")" <<<"$said"; }
+check "rescue: the close's message names it" names_the_rescue
+check "rescue: the close's box is answered" e2e_accept_message_box "$pid" "$box_seconds"
+rmdir "$ini"
+run --close
+check_eq "rescue: once the file can be written, --close ends with 0" 0 "$RC"
+check "rescue: the note ends" e2e_wait_for 20 e2e_exited "$pid"
+# The prefix outlives the run: its rescue file goes with it.
+[ -z "$rescue" ] || rm -f "$rescue"
 
 e2e_finish
