@@ -25,6 +25,13 @@ Right click: pop-up menu<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>NoteStart</name>
+    <message>
+        <source>Pinlet を起動できません</source>
+        <translation>Pinlet cannot start</translation>
+    </message>
+</context>
+<context>
     <name>NoteRescue</name>
     <message>
         <source>前回、%1 に保存できなかったメモと設定を次のファイルに控えてあります。いまのメモより新しい内容です。

@@ -3,6 +3,7 @@
 
 #include "ErrorBox.h"
 #include "ProgramMessages.h"
+#include "Translation.h"
 #include "core/CommandLine.h"
 #include "platform/NoteChannel.h"
 #include "platform/ProgramProcess.h"
@@ -247,9 +248,10 @@ int endStart(int argc, char **argv, const StartEnd &end, ProgramMessages &messag
     messages.endOnFatal(end.exitCode);
     QApplication app(argc, argv);
     messages.endOnFatal(std::nullopt);
-    QString text = end.failure;
-    text[0] = text[0].toUpper();
-    showErrorBox(text);
+    installTranslation(app);
+    // The reason as the error stream has it, under a line in the user's language.
+    showErrorBox(QCoreApplication::translate("NoteStart", "Pinlet を起動できません") + u'\n' +
+                 end.failure);
     return end.exitCode;
 }
 
