@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Makes Pinlet for Windows in the two forms a user gets it, from the release build of
 # scripts/build-windows.sh, in build-windows/package/:
-#   Pinlet-<version>-windows-x64.zip        the portable folder: Pinlet.exe, the Qt and MinGW
+#   Pinlet-<version>-windows-x64.zip        the portable folder: Pinlet.exe and its console
+#                                           companion Pinlet.com, the Qt and MinGW
 #                                           DLLs and Qt plugins it loads (no more), the licence
 #                                           texts and README.txt; the settings file lies beside
 #                                           the program
@@ -26,6 +27,8 @@ rm -rf "$out"
 mkdir -p "$folder/platforms" "$folder/styles"
 
 x86_64-w64-mingw32-strip -o "$folder/Pinlet.exe" "$build/Pinlet.exe"
+# What cmd and PowerShell run when "Pinlet" is typed there (src/platform/windows/ConsoleCompanion.cpp).
+x86_64-w64-mingw32-strip -o "$folder/Pinlet.com" "$build/Pinlet.com"
 # The platform plugin (the only one Windows has) and the native look of the settings window.
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"

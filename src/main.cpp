@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Pinlet: a one-line sticky note that stays on top of the desktop.
 #include "core/NoteModel.h"
+#include "core/RescueFiles.h"
 #include "platform/CloseRequests.h"
 #include "platform/NoteChannel.h"
 #include "platform/PlatformChoice.h"
+#include "platform/StateFolder.h"
 #include "ui/HotKeyWatcher.h"
+#include "ui/NoteRescue.h"
 #include "ui/NoteStart.h"
 #include "ui/NoteTypeface.h"
 #include "ui/NoteWindow.h"
 #include "ui/PinletApplication.h"
 #include "ui/ProgramIcon.h"
+#include "ui/ProgramMessages.h"
 #include "ui/SaveOnAbruptExit.h"
 #include "ui/SessionEnd.h"
 #include "ui/SettingsWindow.h"
@@ -31,20 +35,20 @@ int main(int argc, char **argv)
     // alone: it holds the memo. A file that exists keeps its mode.
     ::umask(077);
 #endif
-    capWarnings();
-    if (const auto exitCode = runCommandLine(argc, argv))
-        return *exitCode;
+    ProgramMessages messages;
+    if (const auto end = runCommandLine(argc, argv))
+        return endStart(argc, argv, *end, messages);
 
     // One note per settings file: a second start brings up the running one and ends, before it
     // needs a display.
     NoteChannel channel(noteSettingsPath());
-    if (const auto exitCode = handOverToRunningNote(channel))
-        return *exitCode;
+    if (const auto end = handOverToRunningNote(channel))
+        return endStart(argc, argv, *end, messages);
 
     choosePlatformBeforeStart();
-    exitWhenTheDisplayFails(true);
+    messages.endOnFatal(ExitCode::notStarted);
     PinletApplication app(argc, argv);
-    exitWhenTheDisplayFails(false);
+    messages.endOnFatal(std::nullopt);
     listenForStarts(channel);
     app.setApplicationName(QStringLiteral("Pinlet"));
     app.setWindowIcon(programIcon());
@@ -76,11 +80,20 @@ int main(int argc, char **argv)
     QObject::connect(&channel, &NoteChannel::anotherNoteTookOver, &noteWindow,
                      &NoteWindow::handOverToNewerNote);
 
+    // What an end cannot save to the settings file is kept in a rescue file; a start tells of
+    // one that is newer than the settings file it read.
+    RescueFiles rescueFiles(userStateFolder());
+    noteWindow.setRescueFiles(&rescueFiles);
+    QObject::connect(
+        &noteWindow, &NoteWindow::firstShowDone, &noteWindow,
+        [&noteWindow, &rescueFiles] { tellOfNewerRescueFiles(noteWindow, rescueFiles); },
+        Qt::SingleShotConnection);
+
     // Every other ending takes the note's close path, which saves the settings file.
     watchCloseRequests(&app, [&noteWindow] { noteWindow.close(); });
-    saveAtSessionEnd(&app, &noteWindow);
+    saveAtSessionEnd(&app, &noteWindow, &rescueFiles);
     // A lost display ends the program from inside the event loop, past every close.
-    saveOnAbruptExit(&noteWindow);
+    SaveOnAbruptExit abruptExit(noteWindow, rescueFiles);
 
     const int exitCode = app.exec();
     // Its socket and timers go with the application's event loop; the lock stays to the end.

@@ -25,6 +25,26 @@ Right click: pop-up menu<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>NoteStart</name>
+    <message>
+        <source>Pinlet を起動できません</source>
+        <translation>Pinlet cannot start</translation>
+    </message>
+</context>
+<context>
+    <name>NoteRescue</name>
+    <message>
+        <source>前回、%1 に保存できなかったメモと設定を次のファイルに控えてあります。いまのメモより新しい内容です。
+%2
+
+控えのメモ：%3</source>
+        <translation>Last time, the memo and settings that could not be saved to %1 were kept in this file. They are newer than the memo shown now.
+%2
+
+The kept memo: %3</translation>
+    </message>
+</context>
+<context>
     <name>PortalShortcuts</name>
     <message>
         <source>Pinlet を表示/非表示</source>
@@ -138,6 +158,10 @@ Right click: pop-up menu<byte value="xd"/>
     <message>
         <source>フォルダが削除されました</source>
         <translation>The folder was deleted</translation>
+    </message>
+    <message>
+        <source>メモと設定を %1 に控えました</source>
+        <translation>The memo and settings are kept in %1</translation>
     </message>
 </context>
 <context>

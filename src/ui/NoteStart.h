@@ -6,29 +6,36 @@
 #include <optional>
 
 class NoteChannel;
+class ProgramMessages;
+
+// How a start or a command ended: its exit code and, where it could not do what it was asked, why
+// (already said on the error stream; empty where nothing is to be shown).
+struct StartEnd {
+    int exitCode = 0;
+    QString failure;
+};
 
 // The command line: --show, --hide, --toggle and --close act on the note running on this
-// program's settings file, --help prints what they do. Returns the exit code, or nothing for a
+// program's settings file, --help prints what they do. Returns how it ended, or nothing for a
 // plain start. Needs no display: only --show and --toggle with no note running start one, as a
 // program of its own.
-std::optional<int> runCommandLine(int argc, char **argv);
+std::optional<StartEnd> runCommandLine(int argc, char **argv);
 
 // A plain start, before the application (and its display) exists: nothing when this program is
-// to be the note of its settings file, holding its lock; else the exit code, the note of that
+// to be the note of its settings file, holding its lock; else how it ended, the note of that
 // file already running and brought up (shown, raised, activated) instead, or the reason this
-// start cannot be the note printed.
-std::optional<int> handOverToRunningNote(NoteChannel &channel);
+// start cannot be the note.
+std::optional<StartEnd> handOverToRunningNote(NoteChannel &channel);
+
+// A start that could not go on says why in the general error box as well, unless its error
+// stream is a terminal, where the user has read it already, or PINLET_NO_START_BOX is set in its
+// environment, as scripts and tests that read the stream set it. Then it returns the exit code.
+// A note started by a command has it set: the command is the one to say why.
+bool startFailureBoxWanted();
+int endStart(int argc, char **argv, const StartEnd &end, ProgramMessages &messages);
 
 // Once the application exists: the note listens for later starts (it says why where it cannot).
 void listenForStarts(NoteChannel &channel);
-
-// While the application is being made: a display that cannot be opened ends the start with the
-// reason and the exit code of a note that did not come up, not with an abort.
-void exitWhenTheDisplayFails(bool on);
-
-// The note's warnings, at most a megabyte in a run: a note started by a command writes them into
-// a file that lasts.
-void capWarnings();
 
 // The settings file of this program's note (see platform/SettingsLocation.h for where it lies).
 QString noteSettingsPath();

@@ -139,11 +139,6 @@ void NoteWindow::showStartNotice(const QString &text)
     box.exec(); // however it is closed, the first show goes on
 }
 
-QString NoteWindow::saveForClose()
-{
-    return writeSettingsFile();
-}
-
 void NoteWindow::closeEvent(QCloseEvent *event)
 {
     // A close asked for while this one waits in its error box waits too (see eventFilter).

@@ -16,6 +16,7 @@ class MonochromeEffect;
 class NoteEdit;
 class NoteModel;
 class QAction;
+class RescueFiles;
 class SettingsKeeper;
 class QMenu;
 class QTimer;
@@ -72,6 +73,8 @@ public:
     // alone, nothing taken into the note, as the display may be gone.
     void saveBeforeTheEnd();
     SettingsKeeper *settingsKeeper() const { return m_keeper; }
+    // Where a close that cannot save keeps what the note holds, named in its error box.
+    void setRescueFiles(RescueFiles *rescueFiles) { m_rescueFiles = rescueFiles; }
 
     // Popup menu.
     void openSettingsWindow(); // asks for it: the settings window is not the note's
@@ -124,7 +127,7 @@ private:
     void runFirstShow();
     void showStartNotice(const QString &text); // the information box of the first start
     // The close path: saves the settings. Empty when saved, else what the error box says (the
-    // note then stays open).
+    // note then stays open, and what it holds is kept in a rescue file that the box names).
     QString saveForClose();
 
     // The settings file.
@@ -162,6 +165,7 @@ private:
 
     NoteModel &m_model;
     SettingsKeeper *m_keeper;
+    RescueFiles *m_rescueFiles = nullptr;
     bool m_firstShowPending = true;
     bool m_firstShowRunning = false;
     // A close is under way (it may wait in its error box).

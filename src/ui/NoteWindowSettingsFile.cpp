@@ -7,12 +7,18 @@
 #include "core/IniFile.h"
 #include "core/NoteModel.h"
 #include "core/NoteSettings.h"
+#include "core/RescueFiles.h"
 #include "core/SettingsKeeper.h"
 #include "core/SettingsStore.h"
 #include "noteedit/NoteEdit.h"
 #include "platform/PlatformChoice.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRescue, "pinlet.rescue")
 
 namespace
 {
@@ -163,6 +169,27 @@ QString NoteWindow::writeSettingsFile()
     if (!stored)
         return tr("%1 に書き込めません\n%2").arg(shownSettingsPath(), storeErrorText(stored));
     return {};
+}
+
+QString NoteWindow::saveForClose()
+{
+    const QString failure = writeSettingsFile();
+    if (failure.isEmpty() || !m_rescueFiles)
+        return failure;
+    // A close that fails may be the system's (SIGTERM at a shutdown, which ends the program
+    // for good a few seconds later while the box waits): what the note holds goes to the rescue
+    // file before the box shows.
+    const RescueFiles::Kept kept =
+        m_rescueFiles->keep(settingsPath(), currentSettings(), QDateTime::currentDateTime());
+    if (!kept) {
+        qCWarning(lcRescue, "nor can the note be kept in a rescue file in %s: %s",
+                  qPrintable(QDir::toNativeSeparators(m_rescueFiles->folder())),
+                  qPrintable(kept.errorString));
+        return failure;
+    }
+    qCInfo(lcRescue, "the note is kept in %s", qPrintable(QDir::toNativeSeparators(kept.path)));
+    return failure + u'\n' +
+           tr("メモと設定を %1 に控えました").arg(QDir::toNativeSeparators(kept.path));
 }
 
 void NoteWindow::noteMayHaveChanged()

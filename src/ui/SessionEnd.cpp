@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "SessionEnd.h"
 
+#include "NoteRescue.h"
 #include "NoteWindow.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
 
-void saveAtSessionEnd(QGuiApplication *app, NoteWindow *noteWindow)
+void saveAtSessionEnd(QGuiApplication *app, NoteWindow *noteWindow, RescueFiles *rescueFiles)
 {
+    const auto saveOrRescue = [noteWindow, rescueFiles] {
+        noteWindow->saveIfChanged();
+        rescueWhatIsUnsaved(*noteWindow, *rescueFiles);
+    };
     QObject::connect(app, &QGuiApplication::commitDataRequest, noteWindow,
-                     [noteWindow](QSessionManager &) { noteWindow->saveIfChanged(); });
-    QObject::connect(app, &QCoreApplication::aboutToQuit, noteWindow,
-                     [noteWindow] { noteWindow->saveIfChanged(); });
+                     [saveOrRescue](QSessionManager &) { saveOrRescue(); });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, noteWindow, saveOrRescue);
 }

@@ -18,6 +18,8 @@ cleanup() {
 trap cleanup EXIT
 # A runtime folder of the test's own, so that the channel is the test's alone.
 export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
+# And a state folder, where the note of a close that cannot save keeps its rescue file.
+export XDG_STATE_HOME="$E2E_DIR/state"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 a="$E2E_DIR/a"
@@ -51,6 +53,40 @@ check "--help lists the options and exit codes" bash -c \
     'for w in --show --hide --toggle --close "Exit codes"; do grep -q -e "$w" <<<"$1" || exit 1; done' _ "$OUT"
 run "$a" --frobnicate
 check_eq "an unknown option ends with 2" 2 "$RC"
+
+# A start from the desktop's menu or a file manager, whose error stream nobody reads, says why in
+# a box as well, and ends once it is closed; one typed in a terminal says it there alone.
+# box_start COMMAND...: started as the desktop would, without PINLET_NO_START_BOX and with its
+# error stream in a file; sets BOX_PID.
+box_start() {
+    (cd / && exec env -u PINLET_NO_START_BOX "$@" >"$E2E_DIR/box.log" 2>&1) &
+    BOX_PID=$!
+}
+box_start "$a/Pinlet" --frobnicate
+check "an unknown option from the desktop: a box says why" e2e_accept_message_box "$BOX_PID"
+wait "$BOX_PID"
+check_eq "and it ends with 2 once the box is closed" 2 "$?"
+OUT=$(cd / && env -u PINLET_NO_START_BOX timeout 20 script -qec "$a/Pinlet --frobnicate" /dev/null)
+check_eq "an unknown option typed in a terminal: no box, it ends with 2" 2 "$?"
+check "and says why there" grep -q "frobnicate" <<<"$OUT"
+# A copy installed for all users whose configuration folder cannot be made.
+installed="$E2E_DIR/installed"
+e2e_copy_program "$installed"
+chmod 555 "$installed"
+box_start env XDG_CONFIG_HOME=/proc/pinlet-nowhere "${E2E_AS_USER[@]}" "$installed/Pinlet"
+check "a start that cannot make its settings folder: a box says why" \
+    e2e_accept_message_box "$BOX_PID"
+wait "$BOX_PID"
+check_eq "and it ends with 5 once the box is closed" 5 "$?"
+check "and says why on its error stream too" grep -q "cannot make the settings folder" "$E2E_DIR/box.log"
+# --show starts the note as a program of its own, which fails the same way: the command says why,
+# in one box, its own.
+box_start env XDG_CONFIG_HOME=/proc/pinlet-nowhere "${E2E_AS_USER[@]}" "$installed/Pinlet" --show
+check "--show whose note cannot start: a box says why" e2e_accept_message_box "$BOX_PID"
+wait "$BOX_PID"
+check_eq "and it ends with 5 once the box is closed" 5 "$?"
+check "and no other box shows" e2e_not e2e_prints e2e_visible_window Pinlet
+chmod 755 "$installed"
 
 # No note running from a: --hide and --close do nothing and say so.
 for option in --hide --close; do

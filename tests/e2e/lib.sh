@@ -7,6 +7,9 @@
 set -u
 
 E2E_PINLET=${PINLET_BINARY:?PINLET_BINARY names the built program}
+# A start that fails says why on its error stream alone, which the tests read: no box waits for
+# an OK (a test of the box itself takes this out of the start's environment).
+export PINLET_NO_START_BOX=1
 E2E_FAILED=0
 E2E_PASSED=0
 

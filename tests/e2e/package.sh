@@ -91,7 +91,7 @@ install -d -m 700 -o "$user" -g "$user" "$run"
 xhost "+SI:localuser:$user" >/dev/null
 as_user=(setpriv "--reuid=$user" "--regid=$user" --init-groups
     env -i "HOME=$home" "USER=$user" "LOGNAME=$user" "DISPLAY=$DISPLAY" "XDG_RUNTIME_DIR=$run"
-    "LANG=${LANG:-C.UTF-8}" PATH=/usr/bin:/bin)
+    "LANG=${LANG:-C.UTF-8}" PATH=/usr/bin:/bin PINLET_NO_START_BOX=1)
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$E2E_DIR/apt.log" 2>&1 &&
     installed=1

@@ -7,6 +7,8 @@
 # one deleted, while the note runs; a memo over the limit of what a start reads.
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
+# The notes' state folder, where their rescue files go: the test's own.
+export XDG_STATE_HOME="$E2E_DIR/state"
 
 # A small file system of its own for the full disk (root only, as in CI); removed on exit.
 disk="$E2E_DIR/disk"
@@ -235,6 +237,58 @@ row_memo_over_limit() {
 }
 
 
+# --- The rescue file: what a note holds when the system ends it and its file cannot be saved ----
+# The rescue file of the note in DIR: the one whose first lines name its settings file.
+rescue_of() { grep -l -F "$1/Pinlet.ini" "$XDG_STATE_HOME"/Pinlet/Pinlet-rescue-*.ini 2>/dev/null | head -1; }
+
+# A folder and a settings file that the note cannot write (DIR), its logs made beforehand.
+unwritable_note_folder() {
+    e2e_copy_program "$1"
+    old_file "$1"
+    : >"$1/stdout.log"
+    : >"$1/stderr.log"
+    chmod 444 "$1/Pinlet.ini"
+    chmod 555 "$1"
+}
+
+# Types TEXT at the end of the memo of the note in DIR, and waits until the autosave has failed
+# on it: the note has taken every key by then.
+type_and_fail_to_save() {
+    e2e_focus "$note" || return 1
+    xdotool key End
+    xdotool type "$2"
+    e2e_wait_for 10 grep -q 'cannot save' "$1/stderr.log"
+}
+
+row_rescue_on_a_signal() {
+    local dir="$E2E_DIR/rescue-term" rescue
+    unwritable_note_folder "$dir"
+    start "$dir" "${E2E_AS_USER[@]}"
+    check "rescue, SIGTERM: the autosave fails" type_and_fail_to_save "$dir" " typed before the end"
+    # The system's close: SIGTERM, and SIGKILL a little later while the close's box waits.
+    kill -TERM "$pid"
+    check "rescue, SIGTERM: the failing close shows the error box" e2e_wait_for 10 e2e_prints box_of "$pid"
+    kill -KILL "$pid"
+    e2e_wait_for 10 e2e_exited "$pid"
+    rescue=$(rescue_of "$dir")
+    check "rescue, SIGTERM: a rescue file names the settings file" [ -n "$rescue" ]
+    check_eq "rescue, SIGTERM: it holds every typed key" "the old memo typed before the end" \
+        "$(e2e_value "$rescue" edit text)"
+    check_eq "rescue, SIGTERM: it is the user's alone" 600 "$(stat -c %a "$rescue")"
+    check_eq "rescue, SIGTERM: the settings file is as it was" "$old_content" "$(cat "$dir/Pinlet.ini")"
+
+    # The next start says where the rescue is, and neither takes nor removes it.
+    chmod 755 "$dir"
+    chmod 644 "$dir/Pinlet.ini"
+    start "$dir"
+    check "rescue, next start: a box tells of the rescue file" e2e_accept_message_box "$pid"
+    e2e_close_window "$note"
+    e2e_wait_for 10 e2e_exited "$pid"
+    check_eq "rescue, next start: the settings file's memo stays" "the old memo" \
+        "$(e2e_value "$dir/Pinlet.ini" edit text)"
+    check "rescue, next start: the rescue file stays" [ -f "$rescue" ]
+}
+
 # --- Steady typing, saved every two seconds --------------------------------------------------
 # A word every 1.2 s leaves the note never two seconds quiet; killed after seven seconds, it has
 # saved all but what came in the last two.
@@ -264,6 +318,14 @@ steady_typing_then_killed() {
 # the note ends and saves the word first. It takes the test's X server down: the last row.
 x_server_killed_under_a_typing_note() {
     local dir="$E2E_DIR/xkill" typed="" piece drawn=-1 before=0 unsaved=false
+    local unwritable="$E2E_DIR/xkill-unwritable" unwritable_pid rescue
+    # Beside it, a note whose file cannot be saved: what it holds goes to its rescue file.
+    unwritable_note_folder "$unwritable"
+    start "$unwritable" "${E2E_AS_USER[@]}"
+    unwritable_pid=$pid
+    check "X server killed, rescue: the autosave fails" \
+        type_and_fail_to_save "$unwritable" " typed before the display went"
+
     e2e_copy_program "$dir"
     start "$dir"
     e2e_focus "$note" || { check "X server killed: the note has the focus" false; return; }
@@ -297,6 +359,12 @@ x_server_killed_under_a_typing_note() {
     check "X server killed: the note ends" e2e_exited "$pid"
     check_eq "X server killed: what was typed last is saved" "$typed" \
         "$(e2e_value "$dir/Pinlet.ini" edit text)"
+    e2e_wait_for 10 e2e_exited "$unwritable_pid"
+    rescue=$(rescue_of "$unwritable")
+    check "X server killed, rescue: a rescue file names the settings file" [ -n "$rescue" ]
+    check_eq "X server killed, rescue: it holds every typed key" \
+        "the old memo typed before the display went" "$(e2e_value "$rescue" edit text)"
+    check_eq "X server killed, rescue: it is the user's alone" 600 "$(stat -c %a "$rescue")"
 }
 
 # --- The folder renamed, then deleted, while the note runs -----------------------------------------
@@ -332,6 +400,7 @@ row_folder_moved_and_deleted() {
 }
 
 row_read_only_media
+row_rescue_on_a_signal
 row_folder_moved_and_deleted
 row_memo_over_limit
 steady_typing_then_killed

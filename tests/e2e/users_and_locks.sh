@@ -42,7 +42,7 @@ as() {
     shift
     setpriv "--reuid=$u" "--regid=$u" --init-groups env -i "HOME=$E2E_DIR/$u" "USER=$u" \
         "DISPLAY=$DISPLAY" "XDG_RUNTIME_DIR=$E2E_DIR/run-$u" "LANG=${LANG:-C.UTF-8}" \
-        PATH=/usr/bin:/bin "$@"
+        PATH=/usr/bin:/bin PINLET_NO_START_BOX=1 "$@"
 }
 # run USER [VAR=VALUE...] PROGRAM [ARGS...]: sets RC, OUT (both streams) and SECONDS_TAKEN.
 run() {

@@ -5,7 +5,9 @@
 # Pinlet.exe (with CR LF line ends); a second start and --show/--hide/--close reaching the running
 # note through its named pipe with their exit codes; Ctrl+Alt+1 while the note has the focus;
 # Ctrl+Alt+X closing it with a save; a Shift-JIS Pinlet.ini with CR LF, as the Windows profile
-# functions write it on a Japanese system, read and kept.
+# functions write it on a Japanese system, read and kept; "Pinlet" typed in cmd: the help, an exit
+# code, a note started that gives the prompt back; a close that cannot save keeping the note in a
+# rescue file.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
 # shellcheck source=tests/windows/e2e_begin.sh
 source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64.zip' "portable zip"
@@ -134,5 +136,66 @@ check "the file keeps its CR LF line ends" crlf_only "$ini"
 run --close
 check_eq "--close ends with 0" 0 "$RC"
 check "the note ends" e2e_wait_for 20 e2e_exited "$pid"
+
+# Typed in cmd, "Pinlet" is Pinlet.com beside Pinlet.exe: a console program that runs Pinlet.exe
+# with the console's own streams, waits for it and ends with its exit code. (Wine's cmd waits for
+# a windowed program as well and passes on its exit code, which Windows' interactive cmd does
+# not: under wine, what only Pinlet.com gives is a plain "Pinlet" that returns once the note is up
+# instead of running as the note.)
+# in_cmd ARGS...: "Pinlet ARGS" typed in cmd in the portable folder; sets RC and OUT.
+# Into a file: a note it starts would hold a pipe open (wine hands a program the streams of the
+# one that started it) until the note ends.
+in_cmd() {
+    (cd "$folder" && timeout 60 wine cmd /c "Pinlet $*" >"$E2E_DIR/cmd.log" 2>&1 </dev/null)
+    RC=$?
+    OUT=$(cat "$E2E_DIR/cmd.log")
+}
+check "Pinlet.com lies beside Pinlet.exe" [ -f "$folder/Pinlet.com" ]
+in_cmd --help
+check_eq "cmd: Pinlet --help ends with 0" 0 "$RC"
+check "cmd: and prints the help in the console" grep -q -- "--close" <<<"$OUT"
+in_cmd --hide
+check_eq "cmd: Pinlet --hide with no note ends with 1" 1 "$RC"
+check "cmd: and says why in the console" grep -q "no note is running" <<<"$OUT"
+in_cmd
+check_eq "cmd: a plain Pinlet returns once the note is up (0)" 0 "$RC"
+check "cmd: the note it started shows its information box" \
+    e2e_wait_for_first box "$box_seconds" e2e_visible_window Pinlet
+pid=$(xdotool getwindowpid "$box" 2>/dev/null)
+E2E_PIDS="${E2E_PIDS:-} $pid"
+check "and it is answered" e2e_accept_information_box "$pid" "$box_seconds"
+check "cmd: the note has its window" e2e_wait_for_first note 20 copy_note_window "$pid"
+check "cmd: the note is shown" e2e_wait_for 10 viewable "$note"
+in_cmd --close
+check_eq "cmd: Pinlet --close ends with 0 once the note has closed" 0 "$RC"
+check "cmd: the note has ended" e2e_wait_for 20 e2e_exited "$pid"
+
+# A close that cannot save keeps what the note holds in a rescue file in %LOCALAPPDATA%\Pinlet,
+# which the close's message names.
+rescues="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Pinlet"
+start
+pid=$E2E_PID
+check "rescue: the note starts" e2e_accept_information_box "$pid" "$box_seconds" || said_by_note
+check "rescue: the note has its window" e2e_wait_for_first note 20 copy_note_window "$pid"
+check "rescue: the note takes the keys" copy_ready "$note" "会議は月曜 10:00"
+# A folder where Pinlet.ini was: no save can write it.
+rm -f "$ini"
+mkdir "$ini"
+xdotool key --delay 30 End type --delay 30 " kept"
+check "rescue: the note holds what was typed" copy_ready "$note" "会議は月曜 10:00 kept"
+said=$(cd / && timeout 60 wine "$folder/Pinlet.exe" --close 2>&1 >/dev/null)
+check_eq "rescue: --close that cannot save ends with 4" 4 "$?"
+rescue=$(grep -l -F "$(wine_path "$ini")" "$rescues"/Pinlet-rescue-*.ini 2>/dev/null | head -1)
+check "rescue: a rescue file in %LOCALAPPDATA%\\Pinlet names the settings file" [ -n "$rescue" ]
+check "rescue: it holds every typed key" ini_memo_is "$rescue" "会議は月曜 10:00 kept"
+names_the_rescue() { [ -n "$rescue" ] && grep -qF "$(basename "$rescue")" <<<"$said"; }
+check "rescue: the close's message names it" names_the_rescue
+check "rescue: the close's box is answered" e2e_accept_message_box "$pid" "$box_seconds"
+rmdir "$ini"
+run --close
+check_eq "rescue: once the file can be written, --close ends with 0" 0 "$RC"
+check "rescue: the note ends" e2e_wait_for 20 e2e_exited "$pid"
+# The prefix outlives the run: its rescue file goes with it.
+[ -z "$rescue" ] || rm -f "$rescue"
 
 e2e_finish

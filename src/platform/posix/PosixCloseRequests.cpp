@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -18,35 +19,43 @@ Q_LOGGING_CATEGORY(lcCloseRequests, "pinlet.close")
 namespace
 {
 
-int signalPipe[2] = {-1, -1};
+// A signal handler is handed nothing but the signal, and may do only async-signal-safe work: it
+// writes one byte into this socket, which the event loop reads. Set once, before any handler is
+// installed, and never changed.
+std::atomic<int> signalWriteEnd{-1};
 
 void onSignal(int)
 {
     const char byte = 1;
     // Only async-signal-safe work here: the event loop reads the byte and does the rest.
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    [[maybe_unused]] const auto written = ::write(signalWriteEnd.load(), &byte, 1);
 }
 
 } // namespace
 
 void watchCloseRequests(QObject *owner, std::function<void()> closeNote)
 {
-    if (signalPipe[0] < 0) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
-            qCWarning(lcCloseRequests,
-                      "SIGTERM, SIGHUP, SIGINT and SIGQUIT end the note without saving: %s",
-                      qPrintable(systemError(errno)));
-            return;
-        }
-        ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
-        ::fcntl(signalPipe[0], F_SETFD, FD_CLOEXEC);
-        ::fcntl(signalPipe[1], F_SETFD, FD_CLOEXEC);
+    if (signalWriteEnd.load() >= 0) {
+        qCWarning(lcCloseRequests, "the close signals are watched already");
+        return;
     }
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
+        qCWarning(lcCloseRequests,
+                  "SIGTERM, SIGHUP, SIGINT and SIGQUIT end the note without saving: %s",
+                  qPrintable(systemError(errno)));
+        return;
+    }
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    signalWriteEnd.store(ends[1]);
+    const int readEnd = ends[0];
+    auto *notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner,
-                     [closeNote = std::move(closeNote)] {
+                     [readEnd, closeNote = std::move(closeNote)] {
                          char byte;
-                         [[maybe_unused]] const auto n = ::read(signalPipe[0], &byte, 1);
+                         [[maybe_unused]] const auto n = ::read(readEnd, &byte, 1);
                          closeNote();
                      });
 

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <cstdio>
+
+// Whether the program's error stream is a terminal (a console on Windows), which someone reads: a
+// start typed in a shell says there why it cannot go on, while one from the desktop's menu, from
+// Explorer or from a script has nobody reading it.
+bool errorStreamIsTerminal();
+
+// Writes text to stdout or stderr, flushed: into a Windows console as its characters, whatever
+// the console's code page; anywhere else in the locale's encoding.
+void writeToStream(std::FILE *stream, const QString &text);
