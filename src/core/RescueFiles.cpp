@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "RescueFiles.h"
 
+#include "IniFile.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -35,32 +36,6 @@ QByteArray rescueBytes(const QString &settingsPath, const NoteSettings &settings
     return document.toBytes();
 }
 
-bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QSaveFile file(path);
-    // Never the file itself: a rescue half written would be worse than none.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    // The memo is the user's alone, whatever the umask.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 RescueFiles::RescueFiles(const QString &folder) : m_folder(folder) {}
@@ -97,8 +72,14 @@ RescueFiles::Kept RescueFiles::keep(const QString &settingsPath, const NoteSetti
             return kept;
         }
     }
-    if (!writeWhole(path, rescueBytes(settingsPath, settings, when), &kept.errorString))
+    // The settings file's own save: a new file beside, made the user's alone, flushed, and put in
+    // place whole, so a rescue half written never stands.
+    const IniFile::Saved saved =
+        IniFile::saveBytes(path, rescueBytes(settingsPath, settings, when));
+    if (!saved) {
+        kept.errorString = saved.errorString;
         return kept;
+    }
     m_kept.insert(settingsPath, path);
     kept.path = path;
     return kept;

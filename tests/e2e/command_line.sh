@@ -19,7 +19,6 @@ trap cleanup EXIT
 # A runtime folder of the test's own, so that the channel is the test's alone.
 export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
 # And a state folder, where the note of a close that cannot save keeps its rescue file.
-export XDG_STATE_HOME="$E2E_DIR/state"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 a="$E2E_DIR/a"

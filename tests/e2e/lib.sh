@@ -21,6 +21,8 @@ e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "win
 # Starts Xvfb on a free display and openbox on it, and makes a folder for the program.
 e2e_setup() {
     E2E_DIR=$(mktemp -d /tmp/pinlet-e2e.XXXXXX)
+    # The note's log and any rescue file stay with the test, not in the user's own state folder.
+    export XDG_STATE_HOME="$E2E_DIR/state"
     mkfifo "$E2E_DIR/displayfd"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$E2E_DIR/displayfd" \
         >"$E2E_DIR/xvfb.log" 2>&1 &

@@ -8,7 +8,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup || exit 1
 # The notes' state folder, where their rescue files go: the test's own.
-export XDG_STATE_HOME="$E2E_DIR/state"
 
 # A small file system of its own for the full disk (root only, as in CI); removed on exit.
 disk="$E2E_DIR/disk"
