@@ -2,6 +2,7 @@
 // Pinlet: a one-line sticky note that stays on top of the desktop.
 #include "core/NoteModel.h"
 #include "core/RescueFiles.h"
+#include "core/UiLanguage.h"
 #include "platform/CloseRequests.h"
 #include "platform/NoteChannel.h"
 #include "platform/PlatformChoice.h"
@@ -52,7 +53,7 @@ int main(int argc, char **argv)
     listenForStarts(channel);
     app.setApplicationName(QStringLiteral("Pinlet"));
     app.setWindowIcon(programIcon());
-    installTranslation(app);
+    installTranslation(app, desktopUiLanguage());
     // Every window speaks in the note's own typeface, so only one CJK font is loaded.
     QFont uiFont = QApplication::font();
     uiFont.setFamilies({noteTypeface()});

@@ -5,6 +5,7 @@
 #include "ProgramMessages.h"
 #include "Translation.h"
 #include "core/CommandLine.h"
+#include "core/UiLanguage.h"
 #include "platform/NoteChannel.h"
 #include "platform/ProgramProcess.h"
 #include "platform/SettingsLocation.h"
@@ -248,7 +249,7 @@ int endStart(int argc, char **argv, const StartEnd &end, ProgramMessages &messag
     messages.endOnFatal(end.exitCode);
     QApplication app(argc, argv);
     messages.endOnFatal(std::nullopt);
-    installTranslation(app);
+    installTranslation(app, desktopUiLanguage());
     // The reason as the error stream has it, under a line in the user's language.
     showErrorBox(QCoreApplication::translate("NoteStart", "Pinlet を起動できません") + u'\n' +
                  end.failure);

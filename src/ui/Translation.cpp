@@ -19,9 +19,9 @@ QString englishTranslatorName()
 
 } // namespace
 
-void installTranslation(QCoreApplication &app)
+void installTranslation(QCoreApplication &app, UiLanguage language)
 {
-    if (desktopUiLanguage() != UiLanguage::English)
+    if (language != UiLanguage::English)
         return;
     // A child of the application: it lives as long as the translation is installed.
     auto *english = new QTranslator(&app);

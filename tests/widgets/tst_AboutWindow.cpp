@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "PinletFixture.h"
+#include "core/UiLanguage.h"
 #include "ui/Translation.h"
 
 #include <QDir>
@@ -52,21 +53,17 @@ private slots:
 
     void helpTextInTheDesktopsLanguage_data()
     {
-        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<UiLanguage>("language");
         QTest::addColumn<QString>("firstLine");
-        QTest::newRow("Japanese") << QByteArray("ja_JP.UTF-8") << QStringLiteral("・ソフトの概要");
-        QTest::newRow("English") << QByteArray("en_US.UTF-8")
-                                 << QStringLiteral("- About the program");
+        QTest::newRow("Japanese") << UiLanguage::Japanese << QStringLiteral("・ソフトの概要");
+        QTest::newRow("English") << UiLanguage::English << QStringLiteral("- About the program");
     }
     void helpTextInTheDesktopsLanguage()
     {
-        QFETCH(QByteArray, locale);
+        QFETCH(UiLanguage, language);
         QFETCH(QString, firstLine);
-        const QByteArray before = qgetenv("LC_ALL");
-        qputenv("LC_ALL", locale);
-        installTranslation(*QCoreApplication::instance());
-        const auto restore = qScopeGuard([&before] {
-            qputenv("LC_ALL", before);
+        installTranslation(*QCoreApplication::instance(), language);
+        const auto restore = qScopeGuard([] {
             // The translator is the application's child: deleting it uninstalls it.
             qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>(
                 QString(), Qt::FindDirectChildrenOnly));
