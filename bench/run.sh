@@ -16,24 +16,9 @@ export PINLET_BINARY=$PWD/build-bench/Pinlet
 source tests/e2e/lib.sh
 e2e_setup
 
-now_ns() { date +%s%N; }
+# shellcheck source=bench/footprint_lib.sh
+source bench/footprint_lib.sh
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
-# rss_by_mapping SMAPS...: resident KiB of each mapping's file ([heap], [anon] and the like for the
-# rest), the mean over the runs' copies of /proc/PID/smaps; one "KiB<TAB>name" a line.
-rss_by_mapping() {
-    awk '/^[0-9a-f]+-[0-9a-f]+ / {
-             name = "[anon]"
-             if (NF >= 6) { name = $6; for (i = 7; i <= NF; i++) name = name " " $i }
-             sub(/.*\//, "", name)
-             next
-         }
-         /^Rss:/ { kib[name] += $2 }
-         END { for (n in kib) printf "%.0f\t%s\n", kib[n] / (ARGC - 1), n }' "$@"
-}
-# CPU time of all the process's threads, in nanoseconds.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
-stop() { kill -KILL "$1" 2>/dev/null; wait "$1" 2>/dev/null || true; }
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # start_and_map PROGRAM TITLE FOLDER: milliseconds from exec to the window mapped; sets STARTED.
 start_and_map() {
@@ -72,8 +57,8 @@ rss_p=$(median <"$E2E_DIR/rss-pinlet")
 rss_b=$(median <"$E2E_DIR/rss-bare")
 # Where the difference lies: each mapping whose resident size differs by 64 KiB or more, largest
 # first (a library only one of them loads shows its whole size).
-rss_by_mapping "$E2E_DIR"/smaps-pinlet-* >"$E2E_DIR/mapping-pinlet"
-rss_by_mapping "$E2E_DIR"/smaps-bare-* >"$E2E_DIR/mapping-bare"
+by_mapping "$E2E_DIR"/smaps-pinlet-* >"$E2E_DIR/mapping-pinlet"
+by_mapping "$E2E_DIR"/smaps-bare-* >"$E2E_DIR/mapping-bare"
 rss_where=$(awk -F '\t' 'NR == FNR { bare[$2] = $1; next }
                          { pinlet[$2] = $1; bare[$2] += 0 }
                          END { for (n in bare) {
@@ -183,7 +168,6 @@ long_set=$(awk '/note_set_and_paint_ms/ {print $2}' <<<"$long_line")
 long_key=$(awk '/note_key_worst_ms/ {print $2}' <<<"$long_line")
 long_key_median=$(awk '/note_key_median_ms/ {print $2}' <<<"$long_line")
 
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN {print (v <= t) ? "ok" : "MISSED"}'; }
 start_ratio=$(awk -v a="$start_p" -v b="$start_b" 'BEGIN {printf "%.2f", a / b}')
 rss_extra=$(awk -v a="$rss_p" -v b="$rss_b" 'BEGIN {printf "%.1f", (a - b) / 1024}')
 
