@@ -360,9 +360,17 @@ NoteChannel::Outcome NoteChannel::send(NoteCommand command)
     const Outcome outcome = ask(noteCommandWord(command));
     if (outcome != Outcome::Done || command != NoteCommand::Close)
         return outcome;
-    // Saved: done once the note's program has ended, which frees its lock.
+    // Saved: done once the note's program has ended, which frees its lock. A start that came
+    // meanwhile may take the lock the moment it is free: held by another program than the note
+    // told, it was freed.
     const QDeadlineTimer deadline(kEndTimeout);
     while (m_lock && m_lock->heldElsewhere()) {
+        if (m_noteProgram != 0) {
+            const qint64 holder =
+                m_lock->holderProgram(readPublished(m_lock->publishedAddress()).program);
+            if (holder != 0 && holder != m_noteProgram)
+                return Outcome::Done;
+        }
         if (deadline.hasExpired())
             return fail(Outcome::Unreachable, QStringLiteral("the note saved but has not ended"));
         QThread::msleep(20);
@@ -433,6 +441,7 @@ NoteChannel::Outcome NoteChannel::connectToNote(ChannelConnection &socket,
                 // a socket in the note's place: only the note that holds the lock is told
                 // anything. Another try may reach the note's own instance of the pipe.
                 const qint64 holder = m_lock->holderProgram(note.program);
+                m_noteProgram = holder;
                 if (holder != 0 && socket.peerProgram() != holder) {
                     impostor = QStringLiteral("the program at %1 (process %2) is not the note "
                                               "that holds the lock (process %3)")

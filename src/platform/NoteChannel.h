@@ -116,7 +116,8 @@ private:
     QFileSystemWatcher *m_lockPlaceWatcher = nullptr;
     QTimer *m_lockRecheck = nullptr; // only where a place cannot be watched, or the lock is lost
     bool m_recheckPlanned = false;
-    bool m_lost = false; // the last exchange lost its connection before any answer
+    bool m_lost = false;      // the last exchange lost its connection before any answer
+    qint64 m_noteProgram = 0; // the program of the note last reached; 0 where it cannot be told
     int m_idleTimeout = 2000;
     int m_answerTimeout = 3000;
 };

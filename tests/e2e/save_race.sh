@@ -102,9 +102,10 @@ race() {
     check_eq "no geometry the user left came back" 0 "$came_back"
     check_eq "the note is where the user left it" "$(expected)" "$(e2e_geometry "$note")"
 
-    # The close saves what the note holds.
+    # The close saves what the note holds. A note at a high niceness beside other busy work
+    # takes its time: 16 s was seen at niceness 15 beside two busy cores.
     e2e_close_window "$note"
-    check "the note closes" e2e_wait_for 15 e2e_exited "$pid"
+    check "the note closes" e2e_wait_for 60 e2e_exited "$pid"
     local file="$dir/Pinlet.ini"
     check_eq "the memo typed is in the file" "$typed" "$(e2e_value "$file" edit text)"
     check_eq "the note's geometry is in the file" "$x $y $width $size" \

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -563,6 +564,53 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
         QCOMPARE(int(other.result()), sent);
         QVERIFY2(other.error().contains(reason), qPrintable(other.error()));
+    }
+
+    // A start that comes while the note closes takes the lock the moment the note has ended: the
+    // close is done all the same, not a note that "has not ended".
+    void closeDoneWhenTheNextNoteTakesTheLock()
+    {
+        int go[2];
+        int ready[2];
+        QVERIFY(::pipe(go) == 0);
+        QVERIFY(::pipe(ready) == 0);
+        const QByteArray lockPath = QFile::encodeName(m_settings + QStringLiteral(".lock"));
+        // The next note, in a program of its own, made before any thread of the test's runs.
+        const pid_t next = ::fork();
+        if (next == 0) {
+            char byte = 0;
+            if (::read(go[0], &byte, 1) == 1) {
+                const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+                if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+                    static_cast<void>(::write(ready[1], "x", 1));
+            }
+            ::pause();
+            ::_exit(0);
+        }
+        QVERIFY(next > 0);
+        const auto endNext = qScopeGuard([next] {
+            ::kill(next, SIGKILL);
+            ::waitpid(next, nullptr, 0);
+        });
+
+        auto note = std::make_unique<NoteChannel>(m_settings);
+        QCOMPARE(note->claim(), NoteChannel::Claim::Ours);
+        bool asked = false;
+        connect(note.get(), &NoteChannel::commandReceived, this, [&](NoteCommand) {
+            asked = true;
+            note->closeDone();
+        });
+        OtherStart close(m_settings, NoteCommand::Close);
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 5000);
+        QVERIFY(!close.finished());
+        note.reset(); // the note's program ends
+        QCOMPARE(::write(go[1], "x", 1), ssize_t(1));
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        for (const int fd : {go[0], go[1], ready[0], ready[1]})
+            ::close(fd);
+        QTRY_VERIFY_WITH_TIMEOUT(close.finished(), 5000);
+        QCOMPARE(close.result(), NoteChannel::Outcome::Done);
     }
 
     // The channel's folder is the user's alone: the runtime folder where it is private and short
