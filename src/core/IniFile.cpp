@@ -68,13 +68,16 @@ QString tooLarge()
     return QStringLiteral("larger than %1").arg(IniFile::maxSizeText());
 }
 
-// Opens a file of a new name beside `target` for writing: never one that exists already.
+// Opens a file of a new name beside `target` for writing: never one that exists already. It is
+// made the user's alone from the start: one opened by another user in the moment before its mode
+// is set would keep that handle, and read every word written after.
 bool openNewFileBeside(const QString &target, QFile &file)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         file.setFileName(target + u'.' +
                          QString::number(QRandomGenerator::global()->generate(), 36));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFile::ReadOwner | QFile::WriteOwner))
             return true;
         if (!file.exists())
             return false;

@@ -71,7 +71,9 @@ constexpr int kLastWrites = 8;
 bool writeConflictCopy(const QString &copyPath, const QByteArray &bytes, QString *error)
 {
     QFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // The user's alone from the start, not only once its mode is set (see IniFile's new file).
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFile::ReadOwner | QFile::WriteOwner)) {
         *error = copy.errorString();
         return false;
     }
