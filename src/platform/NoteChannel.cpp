@@ -38,6 +38,10 @@ constexpr int kSilentGrace = 250;
 // How often the running note looks for its lock file's place where it cannot watch it, or while
 // the lock cannot be had there.
 constexpr int kLockRecheckInterval = 2000;
+// How long a watched folder rests after a change before the lock file is looked at: a folder
+// being deleted (the lock file, then the folder) or a file being replaced is done by then, and a
+// lock file put back in the middle would keep the user's delete from finishing.
+constexpr int kLockPlaceSettle = 300;
 // The longest answer a start reads: a reason may name a long path.
 constexpr qint64 kMaxAnswer = 8192;
 
@@ -182,8 +186,12 @@ void NoteChannel::watchLockPlace()
         return;
     m_lockPlaceWatcher = new QFileSystemWatcher(this);
     const QStringList unwatched = m_lockPlaceWatcher->addPaths(places);
-    connect(m_lockPlaceWatcher, &QFileSystemWatcher::directoryChanged, this,
-            &NoteChannel::keepLockInPlace);
+    m_lockPlaceSettled = new QTimer(this);
+    m_lockPlaceSettled->setSingleShot(true);
+    m_lockPlaceSettled->setInterval(kLockPlaceSettle);
+    connect(m_lockPlaceSettled, &QTimer::timeout, this, &NoteChannel::keepLockInPlace);
+    connect(m_lockPlaceWatcher, &QFileSystemWatcher::directoryChanged, m_lockPlaceSettled,
+            qOverload<>(&QTimer::start));
     m_lockRecheck = new QTimer(this);
     m_lockRecheck->setInterval(kLockRecheckInterval);
     connect(m_lockRecheck, &QTimer::timeout, this, &NoteChannel::keepLockInPlace);

@@ -115,6 +115,7 @@ private:
     QHash<ChannelConnection *, QDeadlineTimer> m_connectedAt; // when each client's grace ends
     QFileSystemWatcher *m_lockPlaceWatcher = nullptr;
     QTimer *m_lockRecheck = nullptr; // only where a place cannot be watched, or the lock is lost
+    QTimer *m_lockPlaceSettled = nullptr; // a change in a watched folder, looked at once it rests
     bool m_recheckPlanned = false;
     bool m_lost = false;      // the last exchange lost its connection before any answer
     qint64 m_noteProgram = 0; // the program of the note last reached; 0 where it cannot be told

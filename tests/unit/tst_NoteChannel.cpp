@@ -39,6 +39,9 @@
 
 namespace
 {
+// How long the note lets a watched folder rest before it looks at its lock file (NoteChannel.cpp).
+constexpr int kLockPlaceSettleForTests = 300;
+
 // Another start asking the running note, from a thread of its own.
 class OtherStart
 {
@@ -775,6 +778,28 @@ private slots:
         OtherStart other(m_settings, NoteCommand::Hide);
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), 5000);
         QCOMPARE(other.result(), NoteChannel::Outcome::Done);
+    }
+
+    // The user deletes the settings folder while the note runs (the lock file, then the folder):
+    // the note does not put its lock file back in the middle, which would stop the delete, and
+    // does not make the folder again once it is gone.
+    void aFolderBeingDeletedIsLetGo()
+    {
+        QVERIFY(QDir(m_runtime->path()).mkdir(QStringLiteral("deleted")));
+        const QString folder = m_runtime->filePath(QStringLiteral("deleted"));
+        const QString settings = folder + QStringLiteral("/Pinlet.ini");
+        NoteChannel note(settings);
+        QCOMPARE(note.claim(), NoteChannel::Claim::Ours);
+        QVERIFY(QFile::remove(settings + QStringLiteral(".lock")));
+        // The moment a delete takes between the folder's files and the folder: the note hears
+        // of the first meanwhile.
+        QTest::qWait(50);
+        QVERIFY2(QDir().rmdir(folder),
+                 qPrintable(QDir(folder)
+                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                                .join(u' ')));
+        QTest::qWait(kLockPlaceSettleForTests * 2);
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     // A note started in the moment the lock file was gone took a new one before the running note
