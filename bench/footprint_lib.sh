@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# What bench/footprint.sh and bench/wine_footprint.sh share: a program's memory as /proc tells
-# it, medians, the rows with their goals, and the memory set apart mapping by mapping. Source it.
+# What the bench scripts share: a program's memory as /proc tells it, medians, the rows with their
+# goals, the memory set apart mapping by mapping, and a run under wine. Source it.
 
 now_ns() { date +%s%N; }
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
@@ -78,4 +78,19 @@ mapping_table() {
                            if (d >= 64 || d <= -64)
                                printf "%+8d %8d %8d  %s\n", d, pinlet[n], bare[n], n
                        } }' "$E2E_DIR/mapping-bare" "$E2E_DIR/mapping-pinlet" | sort -rn
+}
+
+# wine_bench_begin BUILD: wine on its private X server for BUILD (tests/windows/wine.sh, sourced
+# first) and a folder of the run's own in E2E_DIR; both go, with every program the run started,
+# when the script ends.
+wine_bench_begin() {
+    E2E_DIR=$(mktemp -d /tmp/pinlet-wine-bench.XXXXXX)
+    trap wine_bench_end EXIT
+    wine_setup "$1" >/dev/null
+}
+wine_bench_end() {
+    local pid
+    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null || true; done
+    rm -rf "$E2E_DIR"
+    wine_teardown
 }

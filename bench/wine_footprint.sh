@@ -32,15 +32,7 @@ export PINLET_BINARY="$zip_folder/Pinlet.exe"
 # shellcheck source=tests/e2e/lib.sh
 source tests/e2e/lib.sh
 source bench/footprint_lib.sh
-E2E_DIR=$(mktemp -d /tmp/pinlet-wine-bench.XXXXXX)
-cleanup() {
-    local pid
-    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null || true; done
-    rm -rf "$E2E_DIR"
-    wine_teardown
-}
-trap cleanup EXIT
-wine_setup "$build" >/dev/null
+wine_bench_begin "$build"
 
 # Each program in a copy of the zip's folder; the bare window stripped as Pinlet.exe is.
 cp -r "$zip_folder" "$E2E_DIR/bare"

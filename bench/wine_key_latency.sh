@@ -22,15 +22,9 @@ export PINLET_BINARY=$zip
 source tests/e2e/lib.sh
 # shellcheck source=tests/windows/wine.sh
 source tests/windows/wine.sh
-wine_setup "$build" >/dev/null
-E2E_DIR=$(mktemp -d /tmp/pinlet-wine-bench.XXXXXX)
-cleanup() {
-    local pid
-    for pid in ${E2E_PIDS:-}; do kill -KILL "$pid" 2>/dev/null || true; done
-    rm -rf "$E2E_DIR"
-    wine_teardown
-}
-trap cleanup EXIT
+# shellcheck source=bench/footprint_lib.sh
+source bench/footprint_lib.sh
+wine_bench_begin "$build"
 # shellcheck source=tests/windows/copies.sh
 source tests/windows/copies.sh
 
