@@ -2,29 +2,69 @@
 #include "../ChannelSocket.h"
 
 #include "../SystemError.h"
+#include "OverlappedPipe.h"
 #include "WindowsUser.h"
 
 #include <QDeadlineTimer>
-#include <QLocalSocket>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWinEventNotifier>
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include <windows.h>
 
-// On Windows the channel is a named pipe. The note makes it itself rather than through
-// QLocalServer: the pipe's first instance must say so (FILE_FLAG_FIRST_PIPE_INSTANCE), or a
-// program that made a pipe of that name before the note would take the starts' words and the
-// note would never hear them; and its access list admits the user alone. Each connection, once
-// made, is Qt's QLocalSocket on the pipe's handle, on both ends.
+// On Windows the channel is a named pipe, made, read and written with the system's own overlapped
+// I/O. The note makes it itself: the pipe's first instance must say so
+// (FILE_FLAG_FIRST_PIPE_INSTANCE), or a program that made a pipe of that name before the note
+// would take the starts' words and the note would never hear them; and its access list admits the
+// user alone. Qt's QLocalSocket would do the reading and writing too, but would bring in Qt Network
+// and the proxy, HTTP and Kerberos libraries it loads, for a note that waits all day for a few
+// bytes.
+
+namespace
+{
+// How long a start waits for an instance of the pipe to be free: the note makes the next one as
+// soon as it has taken a start.
+constexpr int kConnectTimeout = 1000;
+// Connections accepted before the note takes them; further starts wait for an instance.
+constexpr size_t kAcceptedAhead = 4;
+// How many names the note tries when others hold its own.
+constexpr int kNameTries = 4;
+// How long the note keeps a connection open for a start to read its answer.
+constexpr int kAnswerReadTimeout = 2000;
+// How long the listener rests after a failure before it makes an instance again.
+constexpr int kRetryInterval = 1000;
+// What the pipe holds in each direction; the channel's lines are a few bytes.
+constexpr DWORD kBufferSize = 4096;
+// What is read at a time when no limit is set.
+constexpr qint64 kReadChunk = 4096;
+
+DWORD waitTime(const QDeadlineTimer &deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    return left < 0 ? INFINITE : DWORD(left);
+}
+} // namespace
 
 struct ChannelConnection::Private {
-    QLocalSocket *socket = nullptr; // a child of the connection
+    // Starts the next read while there is room under the limit; a peer that fills it waits. Sets
+    // peerGone where the pipe has ended.
+    void readMore();
+
+    OverlappedPipe pipe;
+    bool noteEnd = false; // accepted by the note: the peer is the pipe's client
+    QByteArray in;
+    qint64 readLimit = 0;
+    bool peerGone = false;
+    bool closing = false; // the answer sent, closed once the peer has read it
     QString error;
-    bool closing = false;
+    // Only on the note's side, which waits in its event loop; a start waits on the events itself.
+    // Declared after the pipe, so they stop waiting on its events before those close.
+    std::unique_ptr<QWinEventNotifier> readDone;
+    std::unique_ptr<QWinEventNotifier> writeDone;
 };
 
 struct ChannelListener::Private {
@@ -42,62 +82,126 @@ struct ChannelListener::Private {
     PSECURITY_DESCRIPTOR security = nullptr;
     HANDLE waiting = INVALID_HANDLE_VALUE; // the instance the next start connects to
     OVERLAPPED overlapped{};
-    QWinEventNotifier *notifier = nullptr;   // a child of the listener
+    std::unique_ptr<QWinEventNotifier> notifier;
     QTimer *retry = nullptr;                 // a child of the listener
     std::deque<ChannelConnection *> pending; // children of the listener until taken
 };
 
-namespace
+void ChannelConnection::Private::readMore()
 {
-// How long a start waits for the pipe to take it: a local pipe is there at once or not at all.
-constexpr int kConnectTimeout = 1000;
-// Connections accepted before the note takes them; further starts wait for an instance.
-constexpr size_t kAcceptedAhead = 4;
-// How many names the note tries when others hold its own.
-constexpr int kNameTries = 4;
-// How long the note keeps a connection open for a start to read its answer.
-constexpr int kAnswerReadTimeout = 2000;
-// How long the listener rests after a failure before it makes an instance again.
-constexpr int kRetryInterval = 1000;
-constexpr DWORD kBufferSize = 4096;
-} // namespace
+    if (peerGone || !pipe.isOpen() || pipe.isReading())
+        return;
+    const qint64 room = readLimit > 0 ? readLimit - in.size() : kReadChunk;
+    if (room <= 0)
+        return;
+    if (pipe.startRead(room) == OverlappedPipe::Progress::Ended) {
+        peerGone = true;
+        error = pipe.error();
+        return;
+    }
+    if (readDone)
+        readDone->setEnabled(true);
+}
 
 ChannelConnection::ChannelConnection(QObject *parent)
     : QObject(parent), d(std::make_unique<Private>())
 {
-    d->socket = new QLocalSocket(this);
 }
 
 ChannelConnection::ChannelConnection(std::unique_ptr<Private> accepted, QObject *parent)
     : QObject(parent), d(std::move(accepted))
 {
-    d->socket->setParent(this);
-    connect(d->socket, &QLocalSocket::readyRead, this, &ChannelConnection::readyRead);
-    connect(d->socket, &QLocalSocket::disconnected, this, &ChannelConnection::disconnected);
+    d->readDone = std::make_unique<QWinEventNotifier>(d->pipe.readEvent());
+    d->readDone->setEnabled(false);
+    d->writeDone = std::make_unique<QWinEventNotifier>(d->pipe.writeEvent());
+    d->writeDone->setEnabled(false);
+    // Ends the connection once the peer has gone: at once, or after what it sent is taken.
+    const auto endIfPeerGone = [this] {
+        if (!d->peerGone || !d->pipe.isOpen())
+            return;
+        d->pipe.close();
+        emit disconnected();
+    };
+    connect(d->readDone.get(), &QWinEventNotifier::activated, this, [this, endIfPeerGone] {
+        d->readDone->setEnabled(false);
+        const auto progress = d->pipe.finishRead(d->in);
+        if (progress == OverlappedPipe::Progress::Pending) {
+            d->readDone->setEnabled(true);
+            return;
+        }
+        if (progress == OverlappedPipe::Progress::Ended) {
+            d->peerGone = true;
+            d->error = d->pipe.error();
+        }
+        // Once answered, what the peer still sends is not taken: the read only waits for its end.
+        if (d->closing)
+            d->in.clear();
+        d->readMore();
+        if (progress == OverlappedPipe::Progress::Done && !d->closing)
+            emit readyRead();
+        endIfPeerGone();
+    });
+    connect(d->writeDone.get(), &QWinEventNotifier::activated, this, [this, endIfPeerGone] {
+        d->writeDone->setEnabled(false);
+        switch (d->pipe.finishWrite()) {
+        case OverlappedPipe::Progress::Pending:
+            d->writeDone->setEnabled(true);
+            return;
+        case OverlappedPipe::Progress::Ended:
+            d->peerGone = true;
+            d->error = d->pipe.error();
+            endIfPeerGone();
+            return;
+        case OverlappedPipe::Progress::Done:
+            return;
+        }
+    });
+    d->readMore();
+    // Taken up once the note has connected to the signals.
+    if (d->peerGone)
+        QTimer::singleShot(0, this, endIfPeerGone);
 }
 
 ChannelConnection::~ChannelConnection() = default;
 
 bool ChannelConnection::connectTo(const QString &serverName)
 {
-    d->socket->abort();
-    d->socket->connectToServer(serverName);
-    if (d->socket->waitForConnected(kConnectTimeout)) {
-        // A start has the right to the foreground (the user just started it) and hands it to the
-        // note, which shows itself at a --show or a second start (platform/Foreground.h).
-        ULONG note = 0;
-        if (GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(d->socket->socketDescriptor()),
-                                        &note))
-            AllowSetForegroundWindow(note);
-        return true;
+    abort();
+    d->error.clear();
+    d->peerGone = false;
+    d->closing = false;
+    d->in.clear();
+    const auto *path = reinterpret_cast<const wchar_t *>(serverName.utf16());
+    const QDeadlineTimer deadline(kConnectTimeout);
+    for (;;) {
+        // Identification only: a program that made a pipe of the note's name learns who the
+        // start is, and cannot act as the user.
+        HANDLE pipe = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT |
+                                      SECURITY_IDENTIFICATION,
+                                  nullptr);
+        if (pipe != INVALID_HANDLE_VALUE) {
+            d->pipe.reset(pipe);
+            // A start has the right to the foreground (the user just started it) and hands it to
+            // the note, which shows itself at a --show or a second start (platform/Foreground.h).
+            ULONG note = 0;
+            if (GetNamedPipeServerProcessId(pipe, &note))
+                AllowSetForegroundWindow(note);
+            return true;
+        }
+        const DWORD code = GetLastError();
+        // Every instance is serving a start: the note makes another in a moment.
+        if (code == ERROR_PIPE_BUSY && !deadline.hasExpired() &&
+            WaitNamedPipeW(path, std::max<DWORD>(waitTime(deadline), 1)))
+            continue;
+        d->error = QStringLiteral("cannot connect to %1: %2").arg(serverName, systemError(code));
+        return false;
     }
-    d->error = QStringLiteral("cannot connect to %1: %2").arg(serverName, d->socket->errorString());
-    return false;
 }
 
 bool ChannelConnection::isConnected() const
 {
-    return d->socket->state() == QLocalSocket::ConnectedState;
+    return d->pipe.isOpen();
 }
 
 bool ChannelConnection::peerIsUser() const
@@ -109,103 +213,159 @@ bool ChannelConnection::peerIsUser() const
 
 qint64 ChannelConnection::peerProgram() const
 {
-    if (!isConnected())
+    if (!d->pipe.isOpen())
         return 0;
-    const auto pipe = reinterpret_cast<HANDLE>(d->socket->socketDescriptor());
     ULONG peer = 0;
-    if (!GetNamedPipeServerProcessId(pipe, &peer))
-        return 0;
-    // The note's end of a connection: the peer is the client.
-    if (peer == GetCurrentProcessId() && !GetNamedPipeClientProcessId(pipe, &peer))
-        return 0;
-    return peer;
+    const bool known = d->noteEnd ? GetNamedPipeClientProcessId(d->pipe.handle(), &peer)
+                                  : GetNamedPipeServerProcessId(d->pipe.handle(), &peer);
+    return known ? qint64(peer) : 0;
 }
 
 void ChannelConnection::setReadLimit(qint64 limit)
 {
-    d->socket->setReadBufferSize(limit);
+    d->readLimit = limit;
 }
 
 qint64 ChannelConnection::bytesAvailable() const
 {
-    return d->socket->bytesAvailable();
+    return d->in.size();
 }
 
 bool ChannelConnection::canReadLine() const
 {
-    return d->socket->canReadLine();
+    return d->in.contains('\n');
 }
 
 QByteArray ChannelConnection::readLine(qint64 maxSize)
 {
-    return d->socket->readLine(maxSize);
+    const qsizetype end = d->in.indexOf('\n');
+    const qsizetype size = std::min<qsizetype>(end < 0 ? d->in.size() : end + 1, maxSize);
+    const QByteArray line = d->in.left(size);
+    d->in.remove(0, size);
+    d->readMore(); // room again under the limit
+    return line;
 }
 
 bool ChannelConnection::waitForReadyRead(int milliseconds)
 {
-    if (d->socket->waitForReadyRead(milliseconds))
-        return true;
-    // The note writes its answer and closes its end at once: the pipe's close can be seen before
-    // the answer that came with it, which is then already here to be read.
-    if (d->socket->canReadLine())
-        return true;
-    d->error = d->socket->errorString();
-    return false;
+    const QDeadlineTimer deadline(milliseconds);
+    for (;;) {
+        if (d->readLimit > 0 && d->in.size() >= d->readLimit) {
+            d->error = QStringLiteral("more than %1 bytes without a line's end").arg(d->readLimit);
+            return false;
+        }
+        d->readMore();
+        if (d->peerGone || !d->pipe.isOpen()) {
+            if (d->error.isEmpty())
+                d->error = QStringLiteral("the connection is closed");
+            return false;
+        }
+        const DWORD waited = WaitForSingleObject(d->pipe.readEvent(), waitTime(deadline));
+        if (waited == WAIT_TIMEOUT) {
+            d->error = QStringLiteral("no answer in time");
+            return false;
+        }
+        if (waited != WAIT_OBJECT_0) {
+            d->error = systemError(GetLastError());
+            return false;
+        }
+        switch (d->pipe.finishRead(d->in)) {
+        case OverlappedPipe::Progress::Done:
+            return true;
+        case OverlappedPipe::Progress::Ended:
+            d->peerGone = true;
+            d->error = d->pipe.error();
+            return false;
+        case OverlappedPipe::Progress::Pending:
+            break;
+        }
+    }
 }
 
 bool ChannelConnection::writeAll(const QByteArray &bytes, int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
-    d->socket->write(bytes);
-    while (d->socket->bytesToWrite() > 0) {
-        if (d->socket->waitForBytesWritten(int(deadline.remainingTime())))
-            continue;
-        // Qt's pipe can finish a write before the wait begins and then say false with no error:
-        // what counts is whether bytes are left, on a pipe that is still open.
-        if (d->socket->bytesToWrite() == 0)
-            break;
-        if (deadline.hasExpired() || d->socket->state() != QLocalSocket::ConnectedState) {
-            d->error = d->socket->errorString();
+    if (d->pipe.startWrite(bytes) == OverlappedPipe::Progress::Ended) {
+        d->error = d->pipe.error();
+        return false;
+    }
+    for (;;) {
+        const DWORD waited = WaitForSingleObject(d->pipe.writeEvent(), waitTime(deadline));
+        if (waited != WAIT_OBJECT_0) {
+            d->error = waited == WAIT_TIMEOUT ? QStringLiteral("the note takes nothing in")
+                                              : systemError(GetLastError());
+            d->pipe.cancelWrite();
             return false;
         }
+        switch (d->pipe.finishWrite()) {
+        case OverlappedPipe::Progress::Done:
+            return true;
+        case OverlappedPipe::Progress::Ended:
+            d->error = d->pipe.error();
+            return false;
+        case OverlappedPipe::Progress::Pending:
+            break;
+        }
     }
-    return true;
 }
 
 void ChannelConnection::answer(const QByteArray &bytes)
 {
-    if (!isConnected() || d->closing)
+    if (!d->pipe.isOpen() || d->closing)
         return;
-    d->socket->write(bytes);
-    d->socket->flush();
+    if (d->pipe.startWrite(bytes) == OverlappedPipe::Progress::Ended) {
+        // The peer has gone: the pending read ends the connection.
+        d->error = d->pipe.error();
+        return;
+    }
+    if (d->writeDone)
+        d->writeDone->setEnabled(true);
 }
 
 void ChannelConnection::answerAndClose(const QByteArray &bytes)
 {
-    if (!isConnected() || d->closing)
+    if (!d->pipe.isOpen() || d->closing)
         return;
+    answer(bytes);
     d->closing = true;
-    d->socket->write(bytes);
-    d->socket->flush();
-    // Not closed from this end while the start may not have read the answer: Qt closes a pipe
-    // with DisconnectNamedPipe, which throws away what the other end has not read, and the start
-    // would hear nothing from a note that did what it asked. The start closes once it has read;
-    // one that does not is let go after a while.
-    QLocalSocket *socket = d->socket;
-    QTimer::singleShot(kAnswerReadTimeout, socket, [socket] { socket->abort(); });
+    d->in.clear();
+    d->readMore();
+    // Not closed from this end while the start may not have read the answer: it closes once it
+    // has, which ends the read kept in flight. One that does not is let go after a while.
+    QTimer::singleShot(kAnswerReadTimeout, this, [this] {
+        if (!d->pipe.isOpen())
+            return;
+        d->pipe.close();
+        emit disconnected();
+    });
 }
 
 void ChannelConnection::waitUntilAnswerRead(const QDeadlineTimer &deadline)
 {
-    if (!d->closing || !isConnected())
-        return;
-    d->socket->flush();
-    d->socket->waitForDisconnected(int(std::max<qint64>(deadline.remainingTime(), 0)));
+    // A pipe's server end that closes under its peer may take with it what the peer has not read.
+    while (d->closing && d->pipe.isOpen() && !d->peerGone) {
+        d->readMore();
+        const HANDLE events[] = {d->pipe.readEvent(), d->pipe.writeEvent()};
+        const DWORD count = d->pipe.isWriting() ? 2 : 1;
+        const DWORD waited = WaitForMultipleObjects(count, events, FALSE, waitTime(deadline));
+        if (waited >= WAIT_OBJECT_0 + count)
+            return; // the time is up, or the wait failed: the note ends anyway
+        if (d->pipe.isWriting() &&
+            d->pipe.finishWrite() == OverlappedPipe::Progress::Ended)
+            return;
+        if (d->pipe.finishRead(d->in) == OverlappedPipe::Progress::Ended)
+            d->peerGone = true;
+        d->in.clear();
+    }
 }
 
 void ChannelConnection::abort()
 {
-    d->socket->abort();
+    if (d->readDone)
+        d->readDone->setEnabled(false);
+    if (d->writeDone)
+        d->writeDone->setEnabled(false);
+    d->pipe.close();
 }
 
 QString ChannelConnection::errorString() const
@@ -217,9 +377,9 @@ ChannelListener::ChannelListener(QObject *parent) : QObject(parent), d(std::make
 {
     d->owner = this;
     d->overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    d->notifier = new QWinEventNotifier(d->overlapped.hEvent, this);
+    d->notifier = std::make_unique<QWinEventNotifier>(d->overlapped.hEvent);
     d->notifier->setEnabled(false);
-    connect(d->notifier, &QWinEventNotifier::activated, this, [this] { d->accept(); });
+    connect(d->notifier.get(), &QWinEventNotifier::activated, this, [this] { d->accept(); });
     d->retry = new QTimer(this);
     d->retry->setSingleShot(true);
     d->retry->setInterval(kRetryInterval);
@@ -230,13 +390,14 @@ ChannelListener::~ChannelListener() = default;
 
 ChannelListener::Private::~Private()
 {
+    // It stops waiting on the event before the event closes.
+    notifier.reset();
     if (waiting != INVALID_HANDLE_VALUE) {
         DWORD transferred = 0;
         if (CancelIoEx(waiting, &overlapped))
             GetOverlappedResult(waiting, &overlapped, &transferred, TRUE);
         CloseHandle(waiting);
     }
-    // The notifier, a child of the listener, is gone before this.
     if (overlapped.hEvent)
         CloseHandle(overlapped.hEvent);
     LocalFree(security);
@@ -346,15 +507,9 @@ void ChannelListener::Private::accept()
         failed(QStringLiteral("a start could not connect at %1").arg(name), code);
         return;
     }
-    auto *socket = new QLocalSocket;
-    if (!socket->setSocketDescriptor(reinterpret_cast<qintptr>(pipe))) {
-        delete socket;
-        CloseHandle(pipe);
-        failed(QStringLiteral("cannot take a connection at %1").arg(name), ERROR_SUCCESS);
-        return;
-    }
     auto accepted = std::make_unique<ChannelConnection::Private>();
-    accepted->socket = socket;
+    accepted->pipe.reset(pipe);
+    accepted->noteEnd = true;
     pending.push_back(new ChannelConnection(std::move(accepted), owner));
     listenAgain();
     emit owner->newConnection();
