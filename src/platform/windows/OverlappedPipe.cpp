@@ -141,8 +141,8 @@ OverlappedPipe::Progress OverlappedPipe::finishWrite()
     m_writing = false;
     ResetEvent(m_write.hEvent);
     // What the system did not take, then what was queued meanwhile, goes next.
-    const QByteArray rest = std::exchange(m_writeBytes, {}).mid(qsizetype(transferred)) +
-                            std::exchange(m_queued, {});
+    const QByteArray rest =
+        std::exchange(m_writeBytes, {}).mid(qsizetype(transferred)) + std::exchange(m_queued, {});
     if (rest.isEmpty())
         return Progress::Done;
     return startWrite(rest);

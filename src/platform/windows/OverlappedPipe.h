@@ -40,8 +40,8 @@ public:
 
     HANDLE writeEvent() const { return m_write.hEvent; }
     bool isWriting() const { return m_writing; }
-    // Starts writing all of `bytes`, after what is in flight; Ended, with the reason in error(), when the pipe is closed or
-    // broken.
+    // Starts writing all of `bytes`, after what is in flight; Ended, with the reason in error(),
+    // when the pipe is closed or broken.
     Progress startWrite(const QByteArray &bytes);
     // Done once all was written; a part left is written again at once and stays Pending.
     Progress finishWrite();

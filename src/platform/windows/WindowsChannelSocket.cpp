@@ -176,10 +176,9 @@ bool ChannelConnection::connectTo(const QString &serverName)
     for (;;) {
         // Identification only: a program that made a pipe of the note's name learns who the
         // start is, and cannot act as the user.
-        HANDLE pipe = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT |
-                                      SECURITY_IDENTIFICATION,
-                                  nullptr);
+        HANDLE pipe = CreateFileW(
+            path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
         if (pipe != INVALID_HANDLE_VALUE) {
             d->pipe.reset(pipe);
             // A start has the right to the foreground (the user just started it) and hands it to
@@ -350,8 +349,7 @@ void ChannelConnection::waitUntilAnswerRead(const QDeadlineTimer &deadline)
         const DWORD waited = WaitForMultipleObjects(count, events, FALSE, waitTime(deadline));
         if (waited >= WAIT_OBJECT_0 + count)
             return; // the time is up, or the wait failed: the note ends anyway
-        if (d->pipe.isWriting() &&
-            d->pipe.finishWrite() == OverlappedPipe::Progress::Ended)
+        if (d->pipe.isWriting() && d->pipe.finishWrite() == OverlappedPipe::Progress::Ended)
             return;
         if (d->pipe.finishRead(d->in) == OverlappedPipe::Progress::Ended)
             d->peerGone = true;
