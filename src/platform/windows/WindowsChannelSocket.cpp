@@ -31,6 +31,8 @@ namespace
 constexpr int kConnectTimeout = 1000;
 // Connections accepted before the note takes them; further starts wait for an instance.
 constexpr size_t kAcceptedAhead = 4;
+// How long a start waits at a time for a busy pipe to have an instance free.
+constexpr qint64 kBusySlice = 50;
 // How many names the note tries when others hold its own.
 constexpr int kNameTries = 4;
 // How long the note keeps a connection open for a start to read its answer.
@@ -73,7 +75,12 @@ struct ChannelListener::Private {
     bool listenAgain();
     bool createInstance(DWORD firstFlag);
     void waitForClient();
-    void accept();
+    // The overlapped wait for a start has ended.
+    void connectionCame();
+    // Takes the connected instance as the next pending connection.
+    void take();
+    // Closes the instance that waited, after `code` ended its wait.
+    void dropWaiting(DWORD code);
     void failed(const QString &what, DWORD code);
 
     ChannelListener *owner = nullptr;
@@ -83,8 +90,10 @@ struct ChannelListener::Private {
     HANDLE waiting = INVALID_HANDLE_VALUE; // the instance the next start connects to
     OVERLAPPED overlapped{};
     std::unique_ptr<QWinEventNotifier> notifier;
-    QTimer *retry = nullptr;                 // a child of the listener
-    std::deque<ChannelConnection *> pending; // children of the listener until taken
+    QTimer *retry = nullptr; // a child of the listener
+    // Connections accepted and not yet taken: they read nothing until then, when their owner has
+    // set their limit.
+    std::deque<std::unique_ptr<ChannelConnection::Private>> pending;
 };
 
 void ChannelConnection::Private::readMore()
@@ -156,10 +165,11 @@ ChannelConnection::ChannelConnection(std::unique_ptr<Private> accepted, QObject 
             return;
         }
     });
-    d->readMore();
-    // Taken up once the note has connected to the signals.
-    if (d->peerGone)
-        QTimer::singleShot(0, this, endIfPeerGone);
+    // Once the owner has set the limit and connected to the signals.
+    QTimer::singleShot(0, this, [this, endIfPeerGone] {
+        d->readMore();
+        endIfPeerGone();
+    });
 }
 
 ChannelConnection::~ChannelConnection() = default;
@@ -189,10 +199,14 @@ bool ChannelConnection::connectTo(const QString &serverName)
             return true;
         }
         const DWORD code = GetLastError();
-        // Every instance is serving a start: the note makes another in a moment.
-        if (code == ERROR_PIPE_BUSY && !deadline.hasExpired() &&
-            WaitNamedPipeW(path, std::max<DWORD>(waitTime(deadline), 1)))
+        // Every instance is serving a start: the note makes another as soon as it has taken one.
+        // Waited for a slice at a time, and tried again: the wait's wake-up may go to another
+        // start, which then takes the instance.
+        if (code == ERROR_PIPE_BUSY && !deadline.hasExpired()) {
+            WaitNamedPipeW(path,
+                           DWORD(std::clamp<qint64>(deadline.remainingTime(), 1, kBusySlice)));
             continue;
+        }
         d->error = QStringLiteral("cannot connect to %1: %2").arg(serverName, systemError(code));
         return false;
     }
@@ -377,7 +391,8 @@ ChannelListener::ChannelListener(QObject *parent) : QObject(parent), d(std::make
     d->overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     d->notifier = std::make_unique<QWinEventNotifier>(d->overlapped.hEvent);
     d->notifier->setEnabled(false);
-    connect(d->notifier.get(), &QWinEventNotifier::activated, this, [this] { d->accept(); });
+    connect(d->notifier.get(), &QWinEventNotifier::activated, this,
+            [this] { d->connectionCame(); });
     d->retry = new QTimer(this);
     d->retry->setSingleShot(true);
     d->retry->setInterval(kRetryInterval);
@@ -469,7 +484,7 @@ void ChannelListener::Private::waitForClient()
 {
     ResetEvent(overlapped.hEvent);
     if (ConnectNamedPipe(waiting, &overlapped)) {
-        accept();
+        take();
         return;
     }
     switch (const DWORD code = GetLastError()) {
@@ -477,40 +492,52 @@ void ChannelListener::Private::waitForClient()
         notifier->setEnabled(true);
         return;
     case ERROR_PIPE_CONNECTED: // a start came between the instance and the wait
-        SetEvent(overlapped.hEvent);
-        accept();
+        take();
         return;
     default:
-        CloseHandle(waiting);
-        waiting = INVALID_HANDLE_VALUE;
-        failed(QStringLiteral("cannot wait for a start at %1").arg(name), code);
+        dropWaiting(code);
     }
 }
 
-void ChannelListener::Private::accept()
+void ChannelListener::Private::connectionCame()
 {
     if (waiting == INVALID_HANDLE_VALUE)
         return;
     DWORD transferred = 0;
-    const bool connected = GetOverlappedResult(waiting, &overlapped, &transferred, FALSE) ||
-                           GetLastError() == ERROR_PIPE_CONNECTED;
-    if (!connected && GetLastError() == ERROR_IO_INCOMPLETE)
-        return; // not yet: the notifier comes again
-    const DWORD code = GetLastError();
-    ResetEvent(overlapped.hEvent);
-    notifier->setEnabled(false);
-    HANDLE pipe = std::exchange(waiting, INVALID_HANDLE_VALUE);
-    if (!connected) {
-        CloseHandle(pipe);
-        failed(QStringLiteral("a start could not connect at %1").arg(name), code);
+    if (GetOverlappedResult(waiting, &overlapped, &transferred, FALSE)) {
+        take();
         return;
     }
+    const DWORD code = GetLastError();
+    if (code == ERROR_IO_INCOMPLETE)
+        return; // not yet: the notifier comes again
+    dropWaiting(code);
+}
+
+void ChannelListener::Private::take()
+{
+    notifier->setEnabled(false);
+    ResetEvent(overlapped.hEvent);
     auto accepted = std::make_unique<ChannelConnection::Private>();
-    accepted->pipe.reset(pipe);
+    accepted->pipe.reset(std::exchange(waiting, INVALID_HANDLE_VALUE));
     accepted->noteEnd = true;
-    pending.push_back(new ChannelConnection(std::move(accepted), owner));
+    pending.push_back(std::move(accepted));
     listenAgain();
     emit owner->newConnection();
+}
+
+void ChannelListener::Private::dropWaiting(DWORD code)
+{
+    notifier->setEnabled(false);
+    ResetEvent(overlapped.hEvent);
+    CloseHandle(std::exchange(waiting, INVALID_HANDLE_VALUE));
+    // A start that came and went before it was taken: the next is waited for at once, and only
+    // a failure of the pipe itself makes the note rest.
+    if (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE) {
+        QTimer::singleShot(0, owner, [this] { listenAgain(); });
+        return;
+    }
+    failed(QStringLiteral("cannot wait for a start at %1").arg(name), code);
 }
 
 void ChannelListener::Private::failed(const QString &what, DWORD code)
@@ -533,9 +560,8 @@ ChannelConnection *ChannelListener::nextPendingConnection()
 {
     if (d->pending.empty())
         return nullptr;
-    ChannelConnection *connection = d->pending.front();
+    auto accepted = std::move(d->pending.front());
     d->pending.pop_front();
-    connection->setParent(nullptr);
     d->listenAgain();
-    return connection;
+    return new ChannelConnection(std::move(accepted));
 }
