@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,6 +171,7 @@ private slots:
             }
             return connection.readLine(100);
         });
+        const auto release = qScopeGuard([&] { noteGone = true; }); // also when a check fails
         std::unique_ptr<ChannelConnection> client = nextConnection(*listener);
         QVERIFY(client);
         QTRY_VERIFY_WITH_TIMEOUT(client->canReadLine(), 5000);
@@ -199,6 +201,7 @@ private slots:
                 std::this_thread::yield();
             return written ? QByteArray("all of it taken") : QByteArray("held");
         });
+        const auto release = qScopeGuard([&] { letGo = true; }); // also when a check fails
         std::unique_ptr<ChannelConnection> client = nextConnection(listener);
         QVERIFY(client);
         client->setReadLimit(100);
@@ -232,6 +235,7 @@ private slots:
                 std::this_thread::yield();
             return QByteArray();
         });
+        const auto release = qScopeGuard([&] { letGo = true; }); // also when a check fails
         std::unique_ptr<ChannelConnection> client = nextConnection(listener);
         QVERIFY(client);
         QSignalSpy gone(client.get(), &ChannelConnection::disconnected);
@@ -240,7 +244,6 @@ private slots:
         client->answerAndClose("done\n");
         QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 5000);
         QVERIFY(!client->isConnected());
-        letGo = true;
     }
 };
 

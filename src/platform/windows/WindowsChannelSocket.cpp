@@ -31,8 +31,6 @@ namespace
 constexpr int kConnectTimeout = 1000;
 // Connections accepted before the note takes them; further starts wait for an instance.
 constexpr size_t kAcceptedAhead = 4;
-// How long a start waits at a time for a busy pipe to have an instance free.
-constexpr qint64 kBusySlice = 50;
 // How many names the note tries when others hold its own.
 constexpr int kNameTries = 4;
 // How long the note keeps a connection open for a start to read its answer.
@@ -200,13 +198,10 @@ bool ChannelConnection::connectTo(const QString &serverName)
         }
         const DWORD code = GetLastError();
         // Every instance is serving a start: the note makes another as soon as it has taken one.
-        // Waited for a slice at a time, and tried again: the wait's wake-up may go to another
-        // start, which then takes the instance.
-        if (code == ERROR_PIPE_BUSY && !deadline.hasExpired()) {
-            WaitNamedPipeW(path,
-                           DWORD(std::clamp<qint64>(deadline.remainingTime(), 1, kBusySlice)));
+        // Another start may take that one first: then this one waits again.
+        if (code == ERROR_PIPE_BUSY && !deadline.hasExpired() &&
+            WaitNamedPipeW(path, std::max<DWORD>(waitTime(deadline), 1)))
             continue;
-        }
         d->error = QStringLiteral("cannot connect to %1: %2").arg(serverName, systemError(code));
         return false;
     }
