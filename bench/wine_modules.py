@@ -51,19 +51,32 @@ def modules(loads):
     return found
 
 
+# Wine gives each Windows thread one writable anonymous region: the stack the program's header
+# reserves (2 MiB for MinGW's programs) and wine's own 1 MiB kernel stack beside it.
+THREAD_REGIONS = "[anon] the threads' stack regions"
+THREAD_REGION_SIZE = (2 + 1) << 20
+
+
+def is_thread_region(size, permissions):
+    return permissions.startswith("rw") and abs(size - THREAD_REGION_SIZE) <= 64 << 10
+
+
 def resident_by_owner(loads, smaps):
     images = modules(loads)
     owners = {}
     owner = None
     with open(smaps) as maps:
         for line in maps:
-            mapping = re.match(r"([0-9a-f]+)-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)", line)
+            mapping = re.match(r"([0-9a-f]+)-([0-9a-f]+) (\S+) \S+ \S+ \S+\s*(.*)", line)
             if mapping:
-                start = int(mapping.group(1), 16)
+                start, end = int(mapping.group(1), 16), int(mapping.group(2), 16)
                 owner = next((name for name, (base, size) in images.items()
                               if base <= start < base + size), None)
+                if owner is None and not mapping.group(4) and is_thread_region(
+                        end - start, mapping.group(3)):
+                    owner = THREAD_REGIONS
                 if owner is None:
-                    owner = os.path.basename(mapping.group(2)).lower() or "[anon] outside the images"
+                    owner = os.path.basename(mapping.group(4)).lower() or "[anon] outside the images"
             elif line.startswith("Rss:"):
                 owners[owner] = owners.get(owner, 0) + int(line.split()[1])
     return owners

@@ -11,10 +11,11 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcChannel)
 
-// The local socket that carries the channel's lines between a start and the running note. On
-// Windows it is Qt's named pipe (QLocalSocket); elsewhere the system's own Unix-domain socket,
-// watched by the event loop: Qt Network, and the Kerberos, proxy and resolver libraries it loads,
-// would cost a note that waits all day for a few bytes more than a megabyte and a half.
+// The local socket that carries the channel's lines between a start and the running note: on
+// Windows a named pipe read and written with the system's overlapped I/O, elsewhere a Unix-domain
+// socket, each watched by the event loop. Qt's QLocalSocket would do, but Qt Network and the
+// Kerberos, proxy and resolver libraries it loads would cost a note that waits all day for a few
+// bytes more than a megabyte (two under wine).
 //
 // Only what the channel uses: lines of a few bytes, an answer and a close. Nothing blocks the
 // note: it reads what has come and queues what the socket does not take at once. The blocking
