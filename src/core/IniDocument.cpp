@@ -150,11 +150,12 @@ QString quoteIniValue(const QString &value)
     return value;
 }
 
-IniDocument IniDocument::fromBytes(const QByteArray &bytes)
+IniDocument IniDocument::fromBytes(QByteArray bytes)
 {
     IniDocument doc;
-    doc.m_original = bytes;
-    QByteArrayView body(bytes);
+    doc.m_original = std::move(bytes);
+    doc.m_originalSize = doc.m_original.size();
+    QByteArrayView body(doc.m_original);
     doc.m_form = byteOrderMarkAtStart(body);
     body = body.sliced(byteOrderMark(doc.m_form).size());
     if (doc.m_form == Encoding::Utf8) {
@@ -165,14 +166,20 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
     }
     if (isUtf16(doc.m_form)) {
         doc.m_bytes = utf8OfUtf16(body, utf16Of(doc.m_form));
+        // Let go before the index is made, so that the bytes, the text and the index are never
+        // held at once.
+        if (utf8EncodesAs(doc.m_bytes, utf16Of(doc.m_form), body)) {
+            doc.m_original = QByteArray();
+            doc.m_originalMadeAgain = true;
+        }
     } else {
         // The same bytes past the mark, not a copy: the document holds them once (m_original
         // keeps them alive as long as it lives).
         doc.m_bytes =
-            body.size() == bytes.size()
+            body.size() == doc.m_originalSize
                 ? doc.m_original
-                : QByteArray::fromRawData(doc.m_original.constData() + (bytes.size() - body.size()),
-                                          body.size());
+                : QByteArray::fromRawData(
+                      doc.m_original.constData() + (doc.m_originalSize - body.size()), body.size());
     }
     doc.index();
     return doc;
@@ -622,10 +629,22 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
     return out;
 }
 
+QByteArray IniDocument::originalBytes() const
+{
+    if (!m_originalMadeAgain)
+        return m_original;
+    QByteArray bytes;
+    bytes.reserve(m_originalSize);
+    if (!m_markless)
+        bytes += byteOrderMark(m_form);
+    appendUtf16OfUtf8(bytes, m_bytes, utf16Of(m_form));
+    return bytes;
+}
+
 QByteArray IniDocument::toBytes() const
 {
     if (m_replaced.empty() && m_added.empty())
-        return m_original;
+        return originalBytes();
     std::optional<QByteArray> body = encodeLines(writtenEncoding());
     // A file found without its mark is written back without one.
     const QByteArray mark = m_markless ? QByteArray() : byteOrderMark(m_form).toByteArray();

@@ -26,8 +26,9 @@
 // byte-order mark or without one (found by the zero bytes of their ASCII characters).
 //
 // The cost is linear in the file: the document keeps the bytes once (a UTF-16 file's as UTF-8
-// beside them) and a packed index of the lines that open a section or hold a key, at most half
-// the file's size (LineMarks); other lines cost nothing but the bytes they take.
+// instead of them, where they are made again from it exactly) and a packed index of the lines
+// that open a section or hold a key, at most half the file's size (LineMarks); other lines cost
+// nothing but the bytes they take.
 class IniDocument
 {
 public:
@@ -35,8 +36,9 @@ public:
     // legacy code page only for a file whose non-ASCII lines are all in it.
     using Encoding = FileEncoding;
 
-    // Reads a file's bytes (at most 2 GiB: the index holds 32-bit offsets).
-    static IniDocument fromBytes(const QByteArray &bytes);
+    // Reads a file's bytes (at most 2 GiB: the index holds 32-bit offsets). A caller that hands
+    // them over (std::move) lets a UTF-16 file's bytes go once they are made UTF-8.
+    static IniDocument fromBytes(QByteArray bytes);
     // The bytes to write: the lines not written to byte for byte, the written ones in the
     // document's encoding. When a written line cannot be held by it, or the lines would read back
     // as other text, the whole file becomes UTF-16 with a byte-order mark: nothing is lost.
@@ -50,8 +52,10 @@ public:
     void setValue(const QString &section, const QString &key, const QString &value);
 
     Encoding encoding() const;
-    // The bytes the document was read from.
-    const QByteArray &originalBytes() const { return m_original; }
+    // The bytes the document was read from. A UTF-16 file's are made again from its text (see
+    // m_original), at the cost of the file's size: originalSize() costs nothing.
+    QByteArray originalBytes() const;
+    qsizetype originalSize() const { return m_originalSize; }
     // Holds no line at all (a missing or empty file).
     bool isEmpty() const { return m_bytes.isEmpty() && m_added.empty(); }
     // Every line, decoded; costs what the whole file costs.
@@ -104,7 +108,13 @@ private:
     Encoding writtenEncoding() const;
     std::optional<QByteArray> encodeLines(Encoding encoding) const;
 
-    QByteArray m_original; // the file as read, shared with the caller's copy
+    // The file as read, shared with the caller's copy. Empty for a UTF-16 file whose UTF-8 text
+    // encodes back to exactly its bytes: held beside that text, they would make the document
+    // twice the file's size or more (Japanese text takes more bytes in UTF-8 than in UTF-16).
+    // Only a file that does not (a lone surrogate, an odd byte at the end) keeps them.
+    QByteArray m_original;
+    bool m_originalMadeAgain = false;
+    qsizetype m_originalSize = 0;
     // The file without its byte-order mark: the same bytes as m_original, but a UTF-16 file's
     // text made UTF-8.
     QByteArray m_bytes;

@@ -184,12 +184,13 @@ Loaded read(const QString &path)
     try {
         // The size is found again from what was opened: the file may have grown since.
         QString why;
-        const auto bytes = readCapped(file, info.size(), &why);
+        auto bytes = readCapped(file, info.size(), &why);
         if (!bytes)
             return unread(LoadError::ReadFailed, why);
         if (bytes->size() > kMaxBytes)
             return unread(LoadError::TooLarge, tooLarge());
-        return Loaded{IniDocument::fromBytes(*bytes), LoadError::None, QString()};
+        // Handed over: the document lets a UTF-16 file's bytes go once it holds them as UTF-8.
+        return Loaded{IniDocument::fromBytes(std::move(*bytes)), LoadError::None, QString()};
     } catch (const std::bad_alloc &) {
         // Unread, not empty: a save must not take the file for one without the user's values.
         return unread(LoadError::OutOfMemory, QStringLiteral("out of memory"));

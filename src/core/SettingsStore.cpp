@@ -142,7 +142,7 @@ IniFile::Loaded readSettled(const QString &path, const QString &target, const Se
 {
     const auto isShort = [&target, &hold](const IniFile::Loaded &loaded) {
         return hold.holdMs > 0 && loaded.document && QFileInfo::exists(target) &&
-               loaded.document->originalBytes().size() < qMax<qint64>(hold.sizeSeen, 1);
+               loaded.document->originalSize() < qMax<qint64>(hold.sizeSeen, 1);
     };
     *stamp = IniFile::stamp(target);
     IniFile::Loaded loaded = IniFile::read(path);

@@ -42,13 +42,54 @@ void decodeInSlices(QStringDecoder &decoder, QByteArrayView bytes, Take &&take)
         take(carried);
 }
 
+// Encodes UTF-8 `utf8` as UTF-16 a slice at a time and hands each slice's bytes to `take`, which
+// says whether to go on. A character split between two slices is carried over by the decoder; a
+// surrogate pair is never split, as it comes from one UTF-8 sequence.
+template <typename Take>
+void encodeInSlices(QByteArrayView utf8, QStringConverter::Encoding encoding, Take &&take)
+{
+    // A mark at the start is text like any other: the UTF-16 it came from held it.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QStringEncoder encoder(encoding);
+    for (qsizetype at = 0; at < utf8.size(); at += kSliceBytes) {
+        const QString text = decoder(utf8.sliced(at, qMin(kSliceBytes, utf8.size() - at)));
+        if (!take(QByteArray(encoder(text))))
+            return;
+    }
+}
+
 } // namespace
+
+void appendUtf16OfUtf8(QByteArray &to, QByteArrayView utf8, QStringConverter::Encoding encoding)
+{
+    encodeInSlices(utf8, encoding, [&to](const QByteArray &slice) {
+        to += slice;
+        return true;
+    });
+}
+
+bool utf8EncodesAs(QByteArrayView utf8, QStringConverter::Encoding encoding, QByteArrayView utf16)
+{
+    qsizetype matched = 0;
+    bool same = true;
+    encodeInSlices(utf8, encoding, [&](const QByteArray &slice) {
+        same = utf16.sliced(matched).startsWith(slice);
+        matched += slice.size();
+        return same;
+    });
+    return same && matched == utf16.size();
+}
 
 QByteArray utf8OfUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding)
 {
     QStringDecoder decoder(encoding);
     QByteArray utf8;
+    // Room for the most it can take (two bytes of UTF-16 are at most three of UTF-8), taken at
+    // once: an array that grew as it went would be copied, old and new held at once. Pages never
+    // written to cost no memory, and what is left over is given back.
+    utf8.reserve(bytes.size() / 2 * 3 + 3);
     decodeInSlices(decoder, bytes, [&utf8](const QString &text) { utf8 += text.toUtf8(); });
+    utf8.squeeze();
     return utf8;
 }
 

@@ -21,6 +21,12 @@ QStringConverter::Encoding utf16Of(FileEncoding encoding);
 // UTF-16 bytes (past their byte-order mark) as UTF-8, decoded a slice at a time: beside the bytes
 // and the UTF-8 made, only one slice's text is held, never the whole text as a string.
 QByteArray utf8OfUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding);
+// The other way: appends UTF-8 text to `to` as UTF-16 bytes (without a byte-order mark), encoded
+// a slice at a time.
+void appendUtf16OfUtf8(QByteArray &to, QByteArrayView utf8, QStringConverter::Encoding encoding);
+// Whether appendUtf16OfUtf8() makes exactly `utf16` of `utf8`, found a slice at a time: nothing but
+// one slice is made.
+bool utf8EncodesAs(QByteArrayView utf8, QStringConverter::Encoding encoding, QByteArrayView utf16);
 // UTF-16 written without a byte-order mark, told by where its zero bytes stand.
 std::optional<FileEncoding> marklessUtf16(QByteArrayView bytes);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/Cp932.h"
 #include "core/IniDocument.h"
+#include "core/TextEncoding.h"
 
 #include <QStringEncoder>
 #include <QTest>
@@ -350,6 +351,60 @@ private slots:
         QString after = before;
         after.replace(QStringLiteral("日本語メモ"), QStringLiteral("日本語メモ!"));
         QCOMPARE(doc.toBytes(), QByteArray(encoder(after)));
+    }
+
+    // A UTF-16 file is held as UTF-8 text, its bytes made again from it when asked for: they must
+    // come back exactly as read, those of a file that its text does not give back included (a
+    // lone surrogate, an odd byte at the end, a second mark).
+    void utf16BytesComeBackExactly_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const auto le = [](const QString &text) {
+            return QByteArray(QStringEncoder(QStringConverter::Utf16LE)(text));
+        };
+        const QString memo = QStringLiteral("[form]\r\ntop=10\r\n[edit]\r\ntext=日本語メモ\r\n");
+        QTest::newRow("LE with its mark") << "\xFF\xFE" + le(memo);
+        QTest::newRow("BE with its mark")
+            << "\xFE\xFF" + QByteArray(QStringEncoder(QStringConverter::Utf16BE)(memo));
+        QTest::newRow("LE without a mark") << le(memo);
+        QTest::newRow("a lone surrogate")
+            << "\xFF\xFE" + le(memo) + QByteArray("\x00\xD8", 2) + le(QStringLiteral("\r\n"));
+        QTest::newRow("an odd byte at the end") << "\xFF\xFE" + le(memo) + QByteArray("x");
+        QTest::newRow("a second mark") << "\xFF\xFE\xFF\xFE" + le(memo);
+    }
+    void utf16BytesComeBackExactly()
+    {
+        QFETCH(QByteArray, file);
+        IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(doc.originalSize(), file.size());
+        QCOMPARE(doc.originalBytes(), file);
+        QCOMPARE(doc.toBytes(), file);
+    }
+
+    // The text made UTF-8 gives back the UTF-16 it came from, a character split between slices
+    // included (the document would otherwise keep the file's bytes beside it).
+    void utf16IsMadeAgainAcrossSlices_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("LE") << int(QStringConverter::Utf16LE);
+        QTest::newRow("BE") << int(QStringConverter::Utf16BE);
+    }
+    void utf16IsMadeAgainAcrossSlices()
+    {
+        QFETCH(int, encoding);
+        const auto utf16 = static_cast<QStringConverter::Encoding>(encoding);
+        // Characters of three bytes and one of a single byte, then one of four split 2 + 2.
+        const qsizetype before = 256 * 1024 - 2;
+        const QString text = QString(before / 3, QChar(0x3042)) + QString(before % 3, u'a') +
+                             QStringLiteral("\U0001F600 end");
+        const QByteArray bytes = QStringEncoder(utf16)(text);
+        const QByteArray utf8 = utf8OfUtf16(bytes, utf16);
+        QCOMPARE(utf8, text.toUtf8());
+        QVERIFY(utf8EncodesAs(utf8, utf16, bytes));
+        QVERIFY(!utf8EncodesAs(utf8, utf16, bytes.chopped(2)));
+        QByteArray made("mark");
+        appendUtf16OfUtf8(made, utf8, utf16);
+        QCOMPARE(made, "mark" + bytes);
     }
 
     // Zero bytes in a file that is not UTF-16 leave it what it is.
