@@ -57,6 +57,27 @@ std::optional<QByteArray> readCapped(QIODevice &file, qint64 expectedSize, QStri
     return bytes;
 }
 
+// Whether the rest of `file` holds exactly `bytes`, read a slice at a time; nothing when a read
+// fails.
+std::optional<bool> holdsExactly(QIODevice &file, QByteArrayView bytes)
+{
+    constexpr qsizetype kSlice = 1024 * 1024;
+    QByteArray slice(qMin(kSlice, bytes.size()), Qt::Uninitialized);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qint64 n = file.read(slice.data(), qMin(kSlice, bytes.size() - at));
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0 || QByteArrayView(slice.constData(), n) != bytes.sliced(at, qsizetype(n)))
+            return false;
+        at += qsizetype(n);
+    }
+    char more = 0;
+    const qint64 n = file.read(&more, 1);
+    if (n < 0)
+        return std::nullopt;
+    return n == 0;
+}
+
 // Says nothing: the caller logs a reason when it is a new one, not at every attempt.
 IniFile::Saved failed(IniFile::SaveError error, const QString &, const QString &why)
 {
@@ -239,7 +260,7 @@ bool putBack(const QString &target, const QString &handedBack, const QString &ne
 
 Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks,
                  const std::optional<QString> &expectedStamp, const QByteArray *putBackUnless,
-                 const Settling &settling)
+                 const Settling &settling, const QByteArray *likelyPrevious)
 {
     Replaced result;
     // A start would refuse to read it: the file stays as it is and the note keeps its memo.
@@ -322,11 +343,23 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
         if (hooks.afterExchange)
             hooks.afterExchange();
         // `written` holds the old file now; it is removed on the way out, once read.
-        const auto readPrevious = [&result, &written] {
+        const auto readPrevious = [&result, &written, likelyPrevious] {
             result.previous.reset();
             result.previousKnown = false;
             QFile previous(written);
             if (previous.open(QIODevice::ReadOnly) && previous.size() <= kMaxBytes) {
+                if (likelyPrevious && previous.size() == likelyPrevious->size()) {
+                    const std::optional<bool> same = holdsExactly(previous, *likelyPrevious);
+                    if (!same)
+                        return; // unknown
+                    if (*same) {
+                        result.previous = *likelyPrevious;
+                        result.previousKnown = true;
+                        return;
+                    }
+                    if (!previous.seek(0))
+                        return;
+                }
                 result.previous = previous.readAll();
                 result.previousKnown = previous.error() == QFileDevice::NoError;
                 if (!result.previousKnown)

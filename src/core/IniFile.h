@@ -110,10 +110,13 @@ struct Settling {
 // the rename to hand back: anything else is swapped back in place rather than dropped unmerged,
 // unless a write of another program already stands on top of the new file. That write is newer
 // than both and stays; what was handed back is then left to the caller to merge, as without
-// putBackUnless.
+// putBackUnless. likelyPrevious, when given, is what the caller expects the rename to hand back
+// (what it read or wrote last): a file that holds exactly that is compared a slice at a time and
+// handed back as that same array, not read into a second copy of a file of many megabytes.
 Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks = {},
                  const std::optional<QString> &expectedStamp = std::nullopt,
-                 const QByteArray *putBackUnless = nullptr, const Settling &settling = {});
+                 const QByteArray *putBackUnless = nullptr, const Settling &settling = {},
+                 const QByteArray *likelyPrevious = nullptr);
 
 // The save of a folder that takes no new file: over the file itself, the old content put back
 // when the new one cannot be written whole.

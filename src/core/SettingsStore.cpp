@@ -374,7 +374,7 @@ SettingsSave::Exchange SettingsSave::writeAndExchange(int write)
     const bool look = m_rereads < kRereads && !last;
     const IniFile::Replaced replaced = IniFile::replace(
         m_path, m_bytes, m_hooks, look ? std::optional<QString>(m_readStamp) : std::nullopt,
-        last ? &m_expected : nullptr, {m_expected.size(), m_hold.holdMs});
+        last ? &m_expected : nullptr, {m_expected.size(), m_hold.holdMs}, &m_expected);
     if (replaced.changedMeanwhile)
         return Exchange::ChangedMeanwhile;
     m_stored.saved = replaced.saved;

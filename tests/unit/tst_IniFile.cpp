@@ -360,6 +360,42 @@ private slots:
         QCOMPARE(QDir(dir().path()).entryList(QDir::Files), QStringList{"Pinlet.ini"});
     }
 
+    // What the rename hands back is what stood there, byte for byte, whether it is what the caller
+    // expected (compared a slice at a time, not read) or not.
+    void whatIsHandedBackIsWhatStoodThere_data()
+    {
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QByteArray>("standing");
+        const QByteArray small = "[edit]\ntext=what the save read\n";
+        QByteArray large = "[edit]\ntext=" + QByteArray(3 * 1024 * 1024, 'x') + "\n";
+        QByteArray largeEnd = large;
+        largeEnd[largeEnd.size() - 2] = 'y';
+        QByteArray largeMiddle = large;
+        largeMiddle[1024 * 1024 + 7] = 'y';
+        QTest::newRow("as expected") << small << small;
+        QTest::newRow("as expected, of many slices") << large << large;
+        QTest::newRow("the same size, other bytes")
+            << small << QByteArray("[edit]\ntext=what another one wrote\n").left(small.size());
+        QTest::newRow("shorter") << small << small.chopped(1);
+        QTest::newRow("longer") << small << small + "more=1\n";
+        QTest::newRow("another byte in a middle slice") << large << largeMiddle;
+        QTest::newRow("another byte in the last slice") << large << largeEnd;
+        QTest::newRow("nothing expected") << QByteArray() << small;
+    }
+    void whatIsHandedBackIsWhatStoodThere()
+    {
+        QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, standing);
+        const QString path = dir().filePath("Pinlet.ini");
+        writeAll(path, standing);
+        const IniFile::Replaced replaced =
+            IniFile::replace(path, newFile(), {}, std::nullopt, nullptr, {}, &expected);
+        QVERIFY(replaced.saved);
+        QVERIFY(replaced.previousKnown);
+        QCOMPARE(replaced.previous, std::optional<QByteArray>(standing));
+        QCOMPARE(readAll(path), newFile());
+    }
+
 private:
     static QByteArray newFile()
     {
