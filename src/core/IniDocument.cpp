@@ -524,9 +524,50 @@ IniDocument::Encoding IniDocument::encoding() const
     return writtenEncoding();
 }
 
-// The document's bytes (without a byte-order mark) with the written lines in `encoding`, or
-// nothing when they would not all read back as they are.
-std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
+namespace
+{
+
+// Where encodeLines() puts the file: after its mark, the document's bytes as they are, or those of
+// a UTF-16 file made UTF-16 again a piece at a time (each piece whole lines), never its whole text
+// at once.
+class LinesOut
+{
+public:
+    LinesOut(QByteArrayView mark, std::optional<QStringConverter::Encoding> utf16,
+             qsizetype expectedSize)
+        : m_utf16(utf16)
+    {
+        // Taken at once: an array that grew as it went would be copied, old and new held at once.
+        m_out.reserve(mark.size() + expectedSize);
+        m_out += mark;
+    }
+    // Bytes of the document, or a line encoded as the document's encoding writes it (UTF-8 in a
+    // UTF-16 file).
+    void append(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        m_last = bytes.back();
+        if (m_utf16)
+            appendUtf16OfUtf8(m_out, bytes, *m_utf16);
+        else
+            m_out += bytes;
+    }
+    // The last byte appended, as the document holds it.
+    char last() const { return m_last; }
+    QByteArray take() { return std::move(m_out); }
+
+private:
+    QByteArray m_out;
+    std::optional<QStringConverter::Encoding> m_utf16;
+    char m_last = 0;
+};
+
+} // namespace
+
+// The file: `mark`, then the document's bytes with the written lines in `encoding`, or nothing
+// when they would not all read back as they are.
+std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding, QByteArrayView mark) const
 {
     const bool legacy = encoding == Encoding::Cp932 || encoding == Encoding::Latin1;
     qsizetype legacyLines = m_legacyLines;
@@ -561,8 +602,14 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
         return bytes;
     };
 
-    QByteArray out;
-    out.reserve(m_bytes.size() + 256);
+    // The written lines take at most three bytes of UTF-8 a character, or two of UTF-16.
+    qsizetype written = 0;
+    for (const auto &[start, text] : m_replaced)
+        written += 3 * text.size();
+    for (const Added &a : m_added)
+        written += 3 * (a.text.size() + m_newline.size());
+    const auto utf16 = isUtf16(encoding) ? std::optional(utf16Of(encoding)) : std::nullopt;
+    LinesOut out(mark, utf16, (utf16 ? 2 : 1) * m_bytes.size() + written);
     std::vector<const Added *> added;
     for (const Added &a : m_added)
         added.push_back(&a);
@@ -579,9 +626,9 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
         if (addedAt == kNone && replacedAt == kNone)
             break;
         if (addedAt <= replacedAt) {
-            out.append(m_bytes.constData() + copied, addedAt - copied);
+            out.append(QByteArrayView(m_bytes.constData() + copied, addedAt - copied));
             copied = addedAt;
-            if (addedAt == size && size > 0 && !m_endsWithNewline && !isLineBreak(out.back()))
+            if (addedAt == size && size > 0 && !m_endsWithNewline && !isLineBreak(out.last()))
                 out.append(m_newline);
             const auto bytes = encode((*nextAdded)->text);
             if (!bytes)
@@ -590,7 +637,7 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
             out.append(m_newline);
             ++nextAdded;
         } else {
-            out.append(m_bytes.constData() + copied, replacedAt - copied);
+            out.append(QByteArrayView(m_bytes.constData() + copied, replacedAt - copied));
             const auto bytes = encode(nextReplaced->second);
             if (!bytes)
                 return std::nullopt;
@@ -599,7 +646,7 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
             ++nextReplaced;
         }
     }
-    out.append(m_bytes.constData() + copied, size - copied);
+    out.append(QByteArrayView(m_bytes.constData() + copied, size - copied));
 
     // The code page the lines that are not UTF-8 read in must stay the one they were read in,
     // and each written legacy line must read back as itself in it.
@@ -626,7 +673,7 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
         if (back != *text)
             return std::nullopt;
     }
-    return out;
+    return out.take();
 }
 
 QByteArray IniDocument::originalBytes() const
@@ -645,19 +692,19 @@ QByteArray IniDocument::toBytes() const
 {
     if (m_replaced.empty() && m_added.empty())
         return originalBytes();
-    std::optional<QByteArray> body = encodeLines(writtenEncoding());
     // A file found without its mark is written back without one.
-    const QByteArray mark = m_markless ? QByteArray() : byteOrderMark(m_form).toByteArray();
+    const QByteArrayView mark = m_markless ? QByteArrayView() : byteOrderMark(m_form);
+    std::optional<QByteArray> file = encodeLines(writtenEncoding(), mark);
+    const QByteArrayView body = file ? QByteArrayView(*file).sliced(mark.size()) : QByteArrayView();
     // Zero bytes that a memo brought into a file of bytes may make it look like UTF-16 without
     // its mark to the next start: such a file is written as UTF-16 with its mark below.
-    if (body && !isUtf16(m_form) && !marklessUtf16(*body))
-        return mark + *body;
-    if (body && isUtf16(m_form)) {
-        const QByteArray utf16 = QStringEncoder(utf16Of(m_form))(QString::fromUtf8(*body));
+    if (file && !isUtf16(m_form) && !marklessUtf16(body))
+        return *file;
+    if (file && isUtf16(m_form)) {
         // A file that the new text would no longer show to be UTF-16 gets its mark after all.
-        if (m_markless && marklessUtf16(utf16) != m_form)
-            return byteOrderMark(m_form).toByteArray() + utf16;
-        return mark + utf16;
+        if (m_markless && marklessUtf16(body) != m_form)
+            return file->prepend(byteOrderMark(m_form));
+        return *file;
     }
     // A character the file's encoding cannot hold, or lines that would read back as other text:
     // UTF-16 with its mark, which the Windows profile functions read too, rather than a

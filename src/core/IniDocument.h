@@ -106,7 +106,7 @@ private:
     QByteArrayView asciiName(const LineMarks::Mark &mark) const;
     bool isNamed(const LineMarks::Mark &mark, const WantedName &wanted) const;
     Encoding writtenEncoding() const;
-    std::optional<QByteArray> encodeLines(Encoding encoding) const;
+    std::optional<QByteArray> encodeLines(Encoding encoding, QByteArrayView mark) const;
 
     // The file as read, shared with the caller's copy. Empty for a UTF-16 file whose UTF-8 text
     // encodes back to exactly its bytes: held beside that text, they would make the document

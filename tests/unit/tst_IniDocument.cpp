@@ -187,6 +187,8 @@ private slots:
         QCOMPARE(IniDocument::fromBytes(file.sliced(2)).value("edit", "text"),
                  std::optional<QString>(text));
         doc.setValue("form", "top", "1");
+        // Written back as UTF-16 again, the text made UTF-16 a slice at a time.
+        QCOMPARE(doc.toBytes(), mark + QStringEncoder(utf16)(content + "[form]\ntop=1\n"));
         QCOMPARE(IniDocument::fromBytes(doc.toBytes()).value("edit", "text"),
                  std::optional<QString>(text));
     }
