@@ -527,47 +527,53 @@ IniDocument::Encoding IniDocument::encoding() const
 namespace
 {
 
-// Where encodeLines() puts the file: after its mark, the document's bytes as they are, or those of
-// a UTF-16 file made UTF-16 again a piece at a time (each piece whole lines), never its whole text
-// at once.
+// Where encodeLines() puts the file: the document's bytes as they are, or those of a UTF-16 file
+// made UTF-16 again a piece at a time (each piece whole lines), never its whole text at once.
 class LinesOut
 {
 public:
-    LinesOut(QByteArrayView mark, std::optional<QStringConverter::Encoding> utf16,
-             qsizetype expectedSize)
-        : m_utf16(utf16)
+    LinesOut(std::optional<QStringConverter::Encoding> utf16, const IniDocument::Pieces &put)
+        : m_utf16(utf16), m_put(put)
     {
-        // Taken at once: an array that grew as it went would be copied, old and new held at once.
-        m_out.reserve(mark.size() + expectedSize);
-        m_out += mark;
     }
     // Bytes of the document, or a line encoded as the document's encoding writes it (UTF-8 in a
-    // UTF-16 file).
+    // UTF-16 file). Once a piece is refused, nothing more is put.
     void append(QByteArrayView bytes)
     {
-        if (bytes.isEmpty())
+        if (bytes.isEmpty() || !m_taken)
             return;
         m_last = bytes.back();
-        if (m_utf16)
-            appendUtf16OfUtf8(m_out, bytes, *m_utf16);
-        else
-            m_out += bytes;
+        m_taken = m_utf16 ? utf16SlicesOfUtf8(bytes, *m_utf16, m_put) : m_put(bytes);
     }
     // The last byte appended, as the document holds it.
     char last() const { return m_last; }
-    QByteArray take() { return std::move(m_out); }
+    bool taken() const { return m_taken; }
 
 private:
-    QByteArray m_out;
     std::optional<QStringConverter::Encoding> m_utf16;
+    const IniDocument::Pieces &m_put;
     char m_last = 0;
+    bool m_taken = true;
 };
 
 } // namespace
 
-// The file: `mark`, then the document's bytes with the written lines in `encoding`, or nothing
-// when they would not all read back as they are.
-std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding, QByteArrayView mark) const
+// The most bytes encodeLines() puts: the written lines take at most three bytes of UTF-8 a
+// character, or two of UTF-16.
+qsizetype IniDocument::encodedSizeAtMost(Encoding encoding) const
+{
+    qsizetype written = 0;
+    for (const auto &[start, text] : m_replaced)
+        written += 3 * text.size();
+    for (const Added &a : m_added)
+        written += 3 * (a.text.size() + m_newline.size());
+    return (isUtf16(encoding) ? 2 : 1) * m_bytes.size() + written;
+}
+
+// Puts the document's bytes with the written lines in `encoding`; says false when `put` refused a
+// piece, or when the lines would not all read back as they are (what was put is then not the
+// file).
+bool IniDocument::encodeLines(Encoding encoding, const Pieces &put) const
 {
     const bool legacy = encoding == Encoding::Cp932 || encoding == Encoding::Latin1;
     qsizetype legacyLines = m_legacyLines;
@@ -602,14 +608,7 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding, QByteArray
         return bytes;
     };
 
-    // The written lines take at most three bytes of UTF-8 a character, or two of UTF-16.
-    qsizetype written = 0;
-    for (const auto &[start, text] : m_replaced)
-        written += 3 * text.size();
-    for (const Added &a : m_added)
-        written += 3 * (a.text.size() + m_newline.size());
-    const auto utf16 = isUtf16(encoding) ? std::optional(utf16Of(encoding)) : std::nullopt;
-    LinesOut out(mark, utf16, (utf16 ? 2 : 1) * m_bytes.size() + written);
+    LinesOut out(isUtf16(encoding) ? std::optional(utf16Of(encoding)) : std::nullopt, put);
     std::vector<const Added *> added;
     for (const Added &a : m_added)
         added.push_back(&a);
@@ -632,7 +631,7 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding, QByteArray
                 out.append(m_newline);
             const auto bytes = encode((*nextAdded)->text);
             if (!bytes)
-                return std::nullopt;
+                return false;
             out.append(*bytes);
             out.append(m_newline);
             ++nextAdded;
@@ -640,13 +639,15 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding, QByteArray
             out.append(QByteArrayView(m_bytes.constData() + copied, replacedAt - copied));
             const auto bytes = encode(nextReplaced->second);
             if (!bytes)
-                return std::nullopt;
+                return false;
             out.append(*bytes);
             copied = lineEnd(replacedAt);
             ++nextReplaced;
         }
     }
     out.append(QByteArrayView(m_bytes.constData() + copied, size - copied));
+    if (!out.taken())
+        return false;
 
     // The code page the lines that are not UTF-8 read in must stay the one they were read in,
     // and each written legacy line must read back as itself in it.
@@ -666,14 +667,14 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding, QByteArray
     if (legacyLines > 0)
         after = !latin1Only && hasCp932() ? Legacy::Cp932 : Legacy::Latin1;
     if (untouchedLegacy > 0 && after != m_legacy)
-        return std::nullopt;
+        return false;
     for (const auto &[bytes, text] : legacyWritten) {
         const QString back = after == Legacy::Cp932 ? decodeCp932(bytes).value_or(QString())
                                                     : QString::fromLatin1(bytes);
         if (back != *text)
-            return std::nullopt;
+            return false;
     }
-    return out.take();
+    return true;
 }
 
 QByteArray IniDocument::originalBytes() const
@@ -694,7 +695,16 @@ QByteArray IniDocument::toBytes() const
         return originalBytes();
     // A file found without its mark is written back without one.
     const QByteArrayView mark = m_markless ? QByteArrayView() : byteOrderMark(m_form);
-    std::optional<QByteArray> file = encodeLines(writtenEncoding(), mark);
+    const Encoding encoding = writtenEncoding();
+    std::optional<QByteArray> file = QByteArray();
+    // Taken at once: an array that grew as it went would be copied, old and new held at once.
+    file->reserve(mark.size() + encodedSizeAtMost(encoding));
+    *file += mark;
+    if (!encodeLines(encoding, [&file](QByteArrayView piece) {
+            *file += piece;
+            return true;
+        }))
+        file.reset();
     const QByteArrayView body = file ? QByteArrayView(*file).sliced(mark.size()) : QByteArrayView();
     // Zero bytes that a memo brought into a file of bytes may make it look like UTF-16 without
     // its mark to the next start: such a file is written as UTF-16 with its mark below.
@@ -714,6 +724,39 @@ QByteArray IniDocument::toBytes() const
     const QString text = all.join(newline) + (all.isEmpty() ? QString() : newline);
     return byteOrderMark(Encoding::Utf16LE).toByteArray() +
            QStringEncoder(QStringConverter::Utf16LE)(text);
+}
+
+std::optional<qint64> IniDocument::piecewiseSize() const
+{
+    if (m_replaced.empty() && m_added.empty())
+        return m_originalSize;
+    // Whether the new text still shows itself to be UTF-16 without its mark is told by all of it.
+    if (m_markless)
+        return std::nullopt;
+    qint64 size = byteOrderMark(m_form).size();
+    bool zero = false;
+    const bool encoded = encodeLines(writtenEncoding(), [&size, &zero](QByteArrayView piece) {
+        size += piece.size();
+        zero = zero || std::memchr(piece.data(), 0, std::size_t(piece.size()));
+        return true;
+    });
+    // Lines that do not read back make the file UTF-16 whole; zero bytes in a file of bytes may
+    // make it look like UTF-16 (see toBytes()).
+    if (!encoded || (zero && !isUtf16(m_form)))
+        return std::nullopt;
+    return size;
+}
+
+bool IniDocument::writePieces(const Pieces &write) const
+{
+    if (m_replaced.empty() && m_added.empty()) {
+        if (!m_originalMadeAgain)
+            return write(m_original);
+        return (m_markless || write(byteOrderMark(m_form))) &&
+               utf16SlicesOfUtf8(m_bytes, utf16Of(m_form), write);
+    }
+    return write(m_markless ? QByteArrayView() : byteOrderMark(m_form)) &&
+           encodeLines(writtenEncoding(), write);
 }
 
 std::vector<IniDocument::Entry> IniDocument::entries() const

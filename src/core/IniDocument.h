@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,14 @@ public:
     // document's encoding. When a written line cannot be held by it, or the lines would read back
     // as other text, the whole file becomes UTF-16 with a byte-order mark: nothing is lost.
     QByteArray toBytes() const;
+    // toBytes() a piece at a time, for a save of many megabytes that should not hold them whole a
+    // second time. piecewiseSize() is the size of the bytes; nothing when they must be made whole
+    // (toBytes()) to be told: a file that would be taken for UTF-16 without its mark. Only then,
+    // writePieces() hands them to `write`, in order, and stops at the first piece it refuses;
+    // it says whether `write` took them all.
+    using Pieces = std::function<bool(QByteArrayView)>;
+    std::optional<qint64> piecewiseSize() const;
+    bool writePieces(const Pieces &write) const;
 
     std::optional<QString> value(const QString &section, const QString &key) const;
     // Replaces the key's line (unless it already reads as that value), appends a missing key at the
@@ -106,7 +115,8 @@ private:
     QByteArrayView asciiName(const LineMarks::Mark &mark) const;
     bool isNamed(const LineMarks::Mark &mark, const WantedName &wanted) const;
     Encoding writtenEncoding() const;
-    std::optional<QByteArray> encodeLines(Encoding encoding, QByteArrayView mark) const;
+    qsizetype encodedSizeAtMost(Encoding encoding) const;
+    bool encodeLines(Encoding encoding, const Pieces &put) const;
 
     // The file as read, shared with the caller's copy. Empty for a UTF-16 file whose UTF-8 text
     // encodes back to exactly its bytes: held beside that text, they would make the document

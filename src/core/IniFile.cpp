@@ -218,15 +218,54 @@ Loaded read(const QString &path)
     }
 }
 
+NewContent::NewContent(const QByteArray &bytes) : m_bytes(bytes), m_size(bytes.size()) {}
+
+NewContent::NewContent(const IniDocument &document)
+{
+    if (const std::optional<qint64> size = document.piecewiseSize()) {
+        m_document = &document;
+        m_size = *size;
+    } else {
+        m_bytes = document.toBytes();
+        m_size = m_bytes.size();
+    }
+}
+
+bool NewContent::writeTo(QIODevice &device) const
+{
+    if (!m_document)
+        return device.write(m_bytes) == m_bytes.size();
+    qint64 written = 0;
+    try {
+        const bool whole = m_document->writePieces([&device, &written](QByteArrayView piece) {
+            if (device.write(piece.data(), piece.size()) != piece.size())
+                return false;
+            written += piece.size();
+            return true;
+        });
+        // What the size said, which the limit was checked against.
+        return whole && written == m_size;
+    } catch (const std::bad_alloc &) {
+        return false; // a UTF-16 file's slice could not be made: the old file stays
+    }
+}
+
+QByteArray NewContent::bytes() const
+{
+    return m_document ? m_document->toBytes() : m_bytes;
+}
+
 Saved save(const QString &path, const IniDocument &document, const DeviceFilter &filter)
 {
-    QByteArray bytes;
+    std::optional<NewContent> content;
     try {
-        bytes = document.toBytes();
+        content.emplace(document);
     } catch (const std::bad_alloc &) {
         return failed(SaveError::WriteFailed, path, QStringLiteral("out of memory"));
     }
-    return saveBytes(path, bytes, filter);
+    ReplaceHooks hooks;
+    hooks.filter = filter;
+    return replace(path, *content, hooks).saved;
 }
 
 Saved saveBytes(const QString &path, const QByteArray &bytes, const DeviceFilter &filter)
@@ -258,13 +297,13 @@ bool putBack(const QString &target, const QString &handedBack, const QString &ne
 
 } // namespace
 
-Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks,
+Replaced replace(const QString &path, const NewContent &content, const ReplaceHooks &hooks,
                  const std::optional<QString> &expectedStamp, const QByteArray *putBackUnless,
                  const Settling &settling, const QByteArray *likelyPrevious)
 {
     Replaced result;
     // A start would refuse to read it: the file stays as it is and the note keeps its memo.
-    if (bytes.size() > kMaxBytes) {
+    if (content.size() > kMaxBytes) {
         result.saved = failed(SaveError::TooLarge, path, tooLarge());
         return result;
     }
@@ -294,7 +333,7 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
         // be written: the only save possible is into the file itself. It is not atomic, but
         // refusing it would leave the note no way to close without losing what it holds.
         if (targetInfo.exists() && !QFileInfo(targetInfo.absolutePath()).isWritable()) {
-            result.saved = writeInPlace(target, bytes, hooks.filter);
+            result.saved = writeInPlace(target, content.bytes(), hooks.filter);
             return result;
         }
         result.saved = failed(SaveError::CannotCreate, path, file.errorString());
@@ -307,8 +346,8 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
     QIODevice &device = filtered ? *filtered : file;
     // Writes are buffered: a full disk, a quota or a file-size limit shows only at the flush, and
     // a rename after an unseen failure would put an empty file in the old one's place.
-    if (device.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError || !flushToDisk(file)) {
+    if (!content.writeTo(device) || !file.flush() || file.error() != QFileDevice::NoError ||
+        !flushToDisk(file)) {
         QString why =
             file.error() != QFileDevice::NoError ? file.errorString() : device.errorString();
         if (why.isEmpty())

@@ -65,6 +65,28 @@ struct Saved {
 // Stands between a save and the file it writes; tests put a device that fails there.
 using DeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice *file)>;
 
+// What a save writes: bytes made already, or a document written a piece at a time (see
+// IniDocument::writePieces()), so that a file of many megabytes is not held whole a second time.
+// A document is held by reference: it must outlive the save.
+class NewContent
+{
+public:
+    NewContent(const QByteArray &bytes); // NOLINT(google-explicit-constructor): bytes are content
+    // Makes the bytes whole at once where the document cannot hand them out in pieces.
+    explicit NewContent(const IniDocument &document);
+
+    qint64 size() const { return m_size; }
+    // Writes it all to `device`, each write checked.
+    bool writeTo(QIODevice &device) const;
+    // The bytes made whole, for a save that needs them at once (over the file itself).
+    QByteArray bytes() const;
+
+private:
+    QByteArray m_bytes;
+    const IniDocument *m_document = nullptr; // written a piece at a time when set
+    qint64 m_size = 0;
+};
+
 // Writes the document whole or not at all: the new content goes to a temporary file beside the
 // real one (behind a symbolic link, the link's target), every write and the flush are checked,
 // and only then is it renamed over the old file. In a folder that takes no new file, the file is
@@ -113,7 +135,7 @@ struct Settling {
 // putBackUnless. likelyPrevious, when given, is what the caller expects the rename to hand back
 // (what it read or wrote last): a file that holds exactly that is compared a slice at a time and
 // handed back as that same array, not read into a second copy of a file of many megabytes.
-Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks = {},
+Replaced replace(const QString &path, const NewContent &content, const ReplaceHooks &hooks = {},
                  const std::optional<QString> &expectedStamp = std::nullopt,
                  const QByteArray *putBackUnless = nullptr, const Settling &settling = {},
                  const QByteArray *likelyPrevious = nullptr);

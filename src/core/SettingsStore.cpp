@@ -248,7 +248,6 @@ private:
     // The file as another program left it, which a conflict copy keeps as it was.
     QByteArray m_standing;
     IniDocument m_document; // m_disk with the note's values merged in
-    QByteArray m_bytes;     // and as the write puts it on disk
     std::optional<QByteArray> m_handedBack;
     bool m_folderMade = false;
     QStringList m_keptMemos; // the other side's memos kept in conflict copies by this save
@@ -362,8 +361,11 @@ bool SettingsSave::keepConflictCopy()
 // writing, and the two saves end.
 SettingsSave::Exchange SettingsSave::writeAndExchange(int write)
 {
+    // Written from the document a piece at a time where it can be: the save then holds no second
+    // copy of a file of many megabytes.
+    std::optional<IniFile::NewContent> content;
     try {
-        m_bytes = m_document.toBytes();
+        content.emplace(m_document);
     } catch (const std::bad_alloc &) {
         m_stored.error = SettingsStored::Error::Save;
         m_stored.saved = {IniFile::SaveError::WriteFailed, QStringLiteral("out of memory")};
@@ -373,7 +375,7 @@ SettingsSave::Exchange SettingsSave::writeAndExchange(int write)
     const bool last = write >= kWrites - 1;
     const bool look = m_rereads < kRereads && !last;
     const IniFile::Replaced replaced = IniFile::replace(
-        m_path, m_bytes, m_hooks, look ? std::optional<QString>(m_readStamp) : std::nullopt,
+        m_path, *content, m_hooks, look ? std::optional<QString>(m_readStamp) : std::nullopt,
         last ? &m_expected : nullptr, {m_expected.size(), m_hold.holdMs}, &m_expected);
     if (replaced.changedMeanwhile)
         return Exchange::ChangedMeanwhile;
@@ -433,12 +435,14 @@ bool SettingsSave::readAgain()
 void SettingsSave::takeWhatWasHandedBack()
 {
     qCInfo(lcSettings) << "the file was written while the note saved it; merging that in";
-    IniDocument merged = IniDocument::fromBytes(m_bytes);
+    // What the write put on disk, made again whole: the document it was written from is unchanged.
+    const QByteArray written = m_document.toBytes();
+    IniDocument merged = IniDocument::fromBytes(written);
     takeChanges(merged, IniDocument::fromBytes(m_expected), IniDocument::fromBytes(*m_handedBack),
                 m_own, &m_stored.carried);
     m_disk = IniDocument::fromBytes(merged.toBytes());
     m_standing = *m_handedBack;
-    m_expected = m_bytes;
+    m_expected = written;
     m_diskStands = false;
     // Another program that merges what its own rename hands back writes again at once too: the
     // two would swap each other's files for as long as both wrote at the same pace. A pause that

@@ -42,11 +42,12 @@ void decodeInSlices(QStringDecoder &decoder, QByteArrayView bytes, Take &&take)
         take(carried);
 }
 
-// Encodes UTF-8 `utf8` as UTF-16 a slice at a time and hands each slice's bytes to `take`, which
-// says whether to go on. A character split between two slices is carried over by the decoder; a
-// surrogate pair is never split, as it comes from one UTF-8 sequence.
-template <typename Take>
-void encodeInSlices(QByteArrayView utf8, QStringConverter::Encoding encoding, Take &&take)
+} // namespace
+
+// A character split between two slices is carried over by the decoder; a surrogate pair is never
+// split, as it comes from one UTF-8 sequence.
+bool utf16SlicesOfUtf8(QByteArrayView utf8, QStringConverter::Encoding encoding,
+                       const std::function<bool(QByteArrayView)> &take)
 {
     // A mark at the start is text like any other: the UTF-16 it came from held it.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
@@ -54,15 +55,14 @@ void encodeInSlices(QByteArrayView utf8, QStringConverter::Encoding encoding, Ta
     for (qsizetype at = 0; at < utf8.size(); at += kSliceBytes) {
         const QString text = decoder(utf8.sliced(at, qMin(kSliceBytes, utf8.size() - at)));
         if (!take(QByteArray(encoder(text))))
-            return;
+            return false;
     }
+    return true;
 }
-
-} // namespace
 
 void appendUtf16OfUtf8(QByteArray &to, QByteArrayView utf8, QStringConverter::Encoding encoding)
 {
-    encodeInSlices(utf8, encoding, [&to](const QByteArray &slice) {
+    utf16SlicesOfUtf8(utf8, encoding, [&to](QByteArrayView slice) {
         to += slice;
         return true;
     });
@@ -71,11 +71,11 @@ void appendUtf16OfUtf8(QByteArray &to, QByteArrayView utf8, QStringConverter::En
 bool utf8EncodesAs(QByteArrayView utf8, QStringConverter::Encoding encoding, QByteArrayView utf16)
 {
     qsizetype matched = 0;
-    bool same = true;
-    encodeInSlices(utf8, encoding, [&](const QByteArray &slice) {
-        same = utf16.sliced(matched).startsWith(slice);
+    const bool same = utf16SlicesOfUtf8(utf8, encoding, [&](QByteArrayView slice) {
+        if (!utf16.sliced(matched).startsWith(slice))
+            return false;
         matched += slice.size();
-        return same;
+        return true;
     });
     return same && matched == utf16.size();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringConverter>
 
+#include <functional>
 #include <optional>
 
 // The encodings a settings file is found in, and what tells them apart by their bytes alone.
@@ -21,8 +22,11 @@ QStringConverter::Encoding utf16Of(FileEncoding encoding);
 // UTF-16 bytes (past their byte-order mark) as UTF-8, decoded a slice at a time: beside the bytes
 // and the UTF-8 made, only one slice's text is held, never the whole text as a string.
 QByteArray utf8OfUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding);
-// The other way: appends UTF-8 text to `to` as UTF-16 bytes (without a byte-order mark), encoded
-// a slice at a time.
+// The other way: UTF-8 text as UTF-16 bytes (without a byte-order mark), a slice at a time: hands
+// each slice's bytes to `take`, and stops at the first it refuses; says whether it took them all.
+bool utf16SlicesOfUtf8(QByteArrayView utf8, QStringConverter::Encoding encoding,
+                       const std::function<bool(QByteArrayView)> &take);
+// Appends UTF-8 text to `to` as UTF-16 bytes, made a slice at a time.
 void appendUtf16OfUtf8(QByteArray &to, QByteArrayView utf8, QStringConverter::Encoding encoding);
 // Whether appendUtf16OfUtf8() makes exactly `utf16` of `utf8`, found a slice at a time: nothing but
 // one slice is made.

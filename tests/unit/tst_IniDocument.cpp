@@ -409,6 +409,60 @@ private slots:
         QCOMPARE(made, "mark" + bytes);
     }
 
+    // A save writes the document a piece at a time: the pieces are the bytes toBytes() makes,
+    // whatever the file's encoding, whether the note wrote to it or not. A file whose bytes must
+    // be made whole to be told is left to toBytes().
+    void piecesAreTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text"); // written into [edit] text; nothing for none
+        QTest::addColumn<bool>("piecewise");
+        const QString content = QStringLiteral("; メモ\r\n[edit]\r\ntext=メモ\r\n[form]\r\ntop=1");
+        const QByteArray le = QStringEncoder(QStringConverter::Utf16LE)(content);
+        const QByteArray be = QStringEncoder(QStringConverter::Utf16BE)(content);
+        const QByteArray cp932 = "; \x83\x81\x83\x82\n[edit]\ntext=\x83\x81\x83\x82\n";
+        for (const QString &text : {QString(), QStringLiteral("新しいメモ")}) {
+            const QByteArray written = text.isNull() ? " as read" : ", written";
+            QTest::newRow("UTF-8" + written) << content.toUtf8() << text << true;
+            QTest::newRow("UTF-8 with its mark" + written)
+                << "\xEF\xBB\xBF" + content.toUtf8() << text << true;
+            QTest::newRow("UTF-16 LE" + written) << "\xFF\xFE" + le << text << true;
+            QTest::newRow("UTF-16 BE" + written) << "\xFE\xFF" + be << text << true;
+            QTest::newRow("UTF-16 LE, a lone surrogate" + written)
+                << "\xFF\xFE" + le + QByteArray("\x00\xD8", 2) << text << true;
+            QTest::newRow("Shift-JIS" + written) << cp932 << text << true;
+            QTest::newRow("Latin-1" + written)
+                << QByteArray("[edit]\ntext=\xFF caf\xE9\n") << text << text.isNull();
+        }
+        QTest::newRow("UTF-16 without its mark, as read") << le << QString() << true;
+        QTest::newRow("UTF-16 without its mark, written") << le << QStringLiteral("x") << false;
+        QTest::newRow("zero bytes written into UTF-8")
+            << content.toUtf8() << QString(8, QChar(0)) << false;
+        QTest::newRow("an empty file, written") << QByteArray() << QStringLiteral("x") << true;
+    }
+    void piecesAreTheFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        QFETCH(bool, piecewise);
+        IniDocument doc = IniDocument::fromBytes(file);
+        if (!text.isNull())
+            doc.setValue("edit", "text", text);
+        const std::optional<qint64> size = doc.piecewiseSize();
+        QCOMPARE(size.has_value(), piecewise);
+        if (!size)
+            return;
+        QByteArray pieces;
+        QVERIFY(doc.writePieces([&pieces](QByteArrayView piece) {
+            pieces += piece;
+            return true;
+        }));
+        QCOMPARE(pieces, doc.toBytes());
+        QCOMPARE(*size, pieces.size());
+        // A piece refused (a write that failed) fails the whole.
+        QVERIFY(!doc.writePieces([](QByteArrayView piece) { return piece.isEmpty(); }));
+    }
+
     // Zero bytes in a file that is not UTF-16 leave it what it is.
     void zeroBytesAloneDoNotMakeUtf16()
     {
