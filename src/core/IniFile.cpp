@@ -57,27 +57,6 @@ std::optional<QByteArray> readCapped(QIODevice &file, qint64 expectedSize, QStri
     return bytes;
 }
 
-// Whether the rest of `file` holds exactly `bytes`, read a slice at a time; nothing when a read
-// fails.
-std::optional<bool> holdsExactly(QIODevice &file, QByteArrayView bytes)
-{
-    constexpr qsizetype kSlice = 1024 * 1024;
-    QByteArray slice(qMin(kSlice, bytes.size()), Qt::Uninitialized);
-    for (qsizetype at = 0; at < bytes.size();) {
-        const qint64 n = file.read(slice.data(), qMin(kSlice, bytes.size() - at));
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0 || QByteArrayView(slice.constData(), n) != bytes.sliced(at, qsizetype(n)))
-            return false;
-        at += qsizetype(n);
-    }
-    char more = 0;
-    const qint64 n = file.read(&more, 1);
-    if (n < 0)
-        return std::nullopt;
-    return n == 0;
-}
-
 // Says nothing: the caller logs a reason when it is a new one, not at every attempt.
 IniFile::Saved failed(IniFile::SaveError error, const QString &, const QString &why)
 {
@@ -231,13 +210,16 @@ NewContent::NewContent(const IniDocument &document)
     }
 }
 
+bool NewContent::forEachPiece(const IniDocument::Pieces &take) const
+{
+    return m_document ? m_document->writePieces(take) : take(m_bytes);
+}
+
 bool NewContent::writeTo(QIODevice &device) const
 {
-    if (!m_document)
-        return device.write(m_bytes) == m_bytes.size();
     qint64 written = 0;
     try {
-        const bool whole = m_document->writePieces([&device, &written](QByteArrayView piece) {
+        const bool whole = forEachPiece([&device, &written](QByteArrayView piece) {
             if (device.write(piece.data(), piece.size()) != piece.size())
                 return false;
             written += piece.size();
@@ -249,6 +231,43 @@ bool NewContent::writeTo(QIODevice &device) const
         return false; // a UTF-16 file's slice could not be made: the old file stays
     }
 }
+
+namespace
+{
+
+// Whether the rest of `file` holds exactly `content`, read a slice at a time; nothing when a
+// read fails.
+std::optional<bool> holdsExactly(QIODevice &file, const NewContent &content)
+{
+    constexpr qsizetype kSlice = 1024 * 1024;
+    try {
+        QByteArray slice(qMin<qint64>(kSlice, content.size()), Qt::Uninitialized);
+        bool failed = false;
+        const bool same = content.forEachPiece([&](QByteArrayView piece) {
+            while (!piece.isEmpty()) {
+                const qint64 n = file.read(slice.data(), qMin(slice.size(), piece.size()));
+                failed = n < 0;
+                if (n <= 0 || QByteArrayView(slice.constData(), n) != piece.first(qsizetype(n)))
+                    return false;
+                piece = piece.sliced(qsizetype(n));
+            }
+            return true;
+        });
+        if (failed)
+            return std::nullopt;
+        if (!same)
+            return false;
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    }
+    char more = 0;
+    const qint64 n = file.read(&more, 1);
+    if (n < 0)
+        return std::nullopt;
+    return n == 0;
+}
+
+} // namespace
 
 QByteArray NewContent::bytes() const
 {
@@ -299,7 +318,7 @@ bool putBack(const QString &target, const QString &handedBack, const QString &ne
 
 Replaced replace(const QString &path, const NewContent &content, const ReplaceHooks &hooks,
                  const std::optional<QString> &expectedStamp, const QByteArray *putBackUnless,
-                 const Settling &settling, const QByteArray *likelyPrevious)
+                 const Settling &settling, const NewContent *likelyPrevious)
 {
     Replaced result;
     // A start would refuse to read it: the file stays as it is and the note keeps its memo.
@@ -385,6 +404,7 @@ Replaced replace(const QString &path, const NewContent &content, const ReplaceHo
         const auto readPrevious = [&result, &written, likelyPrevious] {
             result.previous.reset();
             result.previousKnown = false;
+            result.previousAsLikely = false;
             QFile previous(written);
             if (previous.open(QIODevice::ReadOnly) && previous.size() <= kMaxBytes) {
                 if (likelyPrevious && previous.size() == likelyPrevious->size()) {
@@ -392,8 +412,10 @@ Replaced replace(const QString &path, const NewContent &content, const ReplaceHo
                     if (!same)
                         return; // unknown
                     if (*same) {
-                        result.previous = *likelyPrevious;
+                        if (const QByteArray *bytes = likelyPrevious->heldBytes())
+                            result.previous = *bytes;
                         result.previousKnown = true;
+                        result.previousAsLikely = true;
                         return;
                     }
                     if (!previous.seek(0))

@@ -76,8 +76,13 @@ public:
     explicit NewContent(const IniDocument &document);
 
     qint64 size() const { return m_size; }
+    // Hands it to `take` a piece at a time, in order, and stops at the first piece it refuses;
+    // says whether it took them all.
+    bool forEachPiece(const IniDocument::Pieces &take) const;
     // Writes it all to `device`, each write checked.
     bool writeTo(QIODevice &device) const;
+    // The bytes where they are held already; nothing for a document.
+    const QByteArray *heldBytes() const { return m_document ? nullptr : &m_bytes; }
     // The bytes made whole, for a save that needs them at once (over the file itself).
     QByteArray bytes() const;
 
@@ -109,6 +114,9 @@ struct Replaced {
     // What the rename handed back was not `putBackUnless`, or was still being written (see
     // Settling), and was put back in its place: the new file stands nowhere.
     bool putBack = false;
+    // What the rename handed back held exactly `likelyPrevious`: compared, not read, `previous`
+    // holds it only where likelyPrevious held its bytes already.
+    bool previousAsLikely = false;
 };
 // What tests put between a save and the disk.
 struct ReplaceHooks {
@@ -134,11 +142,11 @@ struct Settling {
 // than both and stays; what was handed back is then left to the caller to merge, as without
 // putBackUnless. likelyPrevious, when given, is what the caller expects the rename to hand back
 // (what it read or wrote last): a file that holds exactly that is compared a slice at a time and
-// handed back as that same array, not read into a second copy of a file of many megabytes.
+// not read into a second copy of a file of many megabytes (previousAsLikely).
 Replaced replace(const QString &path, const NewContent &content, const ReplaceHooks &hooks = {},
                  const std::optional<QString> &expectedStamp = std::nullopt,
                  const QByteArray *putBackUnless = nullptr, const Settling &settling = {},
-                 const QByteArray *likelyPrevious = nullptr);
+                 const NewContent *likelyPrevious = nullptr);
 
 // The save of a folder that takes no new file: over the file itself, the old content put back
 // when the new one cannot be written whole.

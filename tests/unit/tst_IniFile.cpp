@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -360,39 +361,64 @@ private slots:
         QCOMPARE(QDir(dir().path()).entryList(QDir::Files), QStringList{"Pinlet.ini"});
     }
 
-    // What the rename hands back is what stood there, byte for byte, whether it is what the caller
-    // expected (compared a slice at a time, not read) or not.
+    // What the rename hands back is what stood there, byte for byte, unless it is exactly what the
+    // caller expected: that is compared a slice at a time, not read, and said to be so. The
+    // caller expects bytes, or a document as it was read (a UTF-16 file's bytes made again from
+    // its text as the comparison goes).
     void whatIsHandedBackIsWhatStoodThere_data()
     {
         QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<QByteArray>("standing");
+        QTest::addColumn<bool>("asDocument");
         const QByteArray small = "[edit]\ntext=what the save read\n";
         QByteArray large = "[edit]\ntext=" + QByteArray(3 * 1024 * 1024, 'x') + "\n";
         QByteArray largeEnd = large;
         largeEnd[largeEnd.size() - 2] = 'y';
         QByteArray largeMiddle = large;
         largeMiddle[1024 * 1024 + 7] = 'y';
-        QTest::newRow("as expected") << small << small;
-        QTest::newRow("as expected, of many slices") << large << large;
-        QTest::newRow("the same size, other bytes")
-            << small << QByteArray("[edit]\ntext=what another one wrote\n").left(small.size());
-        QTest::newRow("shorter") << small << small.chopped(1);
-        QTest::newRow("longer") << small << small + "more=1\n";
-        QTest::newRow("another byte in a middle slice") << large << largeMiddle;
-        QTest::newRow("another byte in the last slice") << large << largeEnd;
-        QTest::newRow("nothing expected") << QByteArray() << small;
+        const QByteArray utf16 =
+            "\xFF\xFE" + QByteArray(QStringEncoder(QStringConverter::Utf16LE)(
+                             "[edit]\ntext=" + QString(700 * 1024, QChar(0x3042)) + "\n"));
+        QByteArray utf16Middle = utf16;
+        utf16Middle[1024 * 1024 + 8] = 'y';
+        for (const bool asDocument : {false, true}) {
+            const QByteArray given = asDocument ? ", given as a document" : "";
+            QTest::newRow("as expected" + given) << small << small << asDocument;
+            QTest::newRow("as expected, of many slices" + given) << large << large << asDocument;
+            QTest::newRow("the same size, other bytes" + given)
+                << small << QByteArray("[edit]\ntext=what another one wrote\n").left(small.size())
+                << asDocument;
+            QTest::newRow("another byte in a middle slice" + given)
+                << large << largeMiddle << asDocument;
+            QTest::newRow("another byte in the last slice" + given)
+                << large << largeEnd << asDocument;
+            QTest::newRow("UTF-16, as expected" + given) << utf16 << utf16 << asDocument;
+            QTest::newRow("UTF-16, another byte in a middle slice" + given)
+                << utf16 << utf16Middle << asDocument;
+        }
+        QTest::newRow("shorter") << small << small.chopped(1) << false;
+        QTest::newRow("longer") << small << small + "more=1\n" << false;
+        QTest::newRow("nothing expected") << QByteArray() << small << false;
     }
     void whatIsHandedBackIsWhatStoodThere()
     {
         QFETCH(QByteArray, expected);
         QFETCH(QByteArray, standing);
+        QFETCH(bool, asDocument);
         const QString path = dir().filePath("Pinlet.ini");
         writeAll(path, standing);
+        const IniDocument read = IniDocument::fromBytes(expected);
+        const IniFile::NewContent likely =
+            asDocument ? IniFile::NewContent(read) : IniFile::NewContent(expected);
         const IniFile::Replaced replaced =
-            IniFile::replace(path, newFile(), {}, std::nullopt, nullptr, {}, &expected);
+            IniFile::replace(path, newFile(), {}, std::nullopt, nullptr, {}, &likely);
         QVERIFY(replaced.saved);
         QVERIFY(replaced.previousKnown);
-        QCOMPARE(replaced.previous, std::optional<QByteArray>(standing));
+        QCOMPARE(replaced.previousAsLikely, standing == expected);
+        if (replaced.previousAsLikely && asDocument)
+            QCOMPARE(replaced.previous, std::nullopt);
+        else
+            QCOMPARE(replaced.previous, std::optional<QByteArray>(standing));
         QCOMPARE(readAll(path), newFile());
     }
 
