@@ -44,11 +44,11 @@ public:
     // document's encoding. When a written line cannot be held by it, or the lines would read back
     // as other text, the whole file becomes UTF-16 with a byte-order mark: nothing is lost.
     QByteArray toBytes() const;
-    // toBytes() a piece at a time, for a save of many megabytes that should not hold them whole a
-    // second time. piecewiseSize() is the size of the bytes; nothing when they must be made whole
-    // (toBytes()) to be told: a file that would be taken for UTF-16 without its mark. Only then,
-    // writePieces() hands them to `write`, in order, and stops at the first piece it refuses;
-    // it says whether `write` took them all.
+    // toBytes() a piece at a time, so that a save of many megabytes does not hold them whole a
+    // second time. piecewiseSize() is their size, or nothing where they must be made whole to be
+    // told (a file that might be taken for UTF-16 without its mark): toBytes() then. Where it has
+    // a size, writePieces() hands them to `write` in order, stops at the first piece it refuses,
+    // and says whether it took them all.
     using Pieces = std::function<bool(QByteArrayView)>;
     std::optional<qint64> piecewiseSize() const;
     bool writePieces(const Pieces &write) const;

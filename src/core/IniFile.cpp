@@ -352,7 +352,15 @@ Replaced replace(const QString &path, const NewContent &content, const ReplaceHo
         // be written: the only save possible is into the file itself. It is not atomic, but
         // refusing it would leave the note no way to close without losing what it holds.
         if (targetInfo.exists() && !QFileInfo(targetInfo.absolutePath()).isWritable()) {
-            result.saved = writeInPlace(target, content.bytes(), hooks.filter);
+            QByteArray bytes;
+            try {
+                bytes = content.bytes();
+            } catch (const std::bad_alloc &) {
+                result.saved =
+                    failed(SaveError::WriteFailed, path, QStringLiteral("out of memory"));
+                return result;
+            }
+            result.saved = writeInPlace(target, bytes, hooks.filter);
             return result;
         }
         result.saved = failed(SaveError::CannotCreate, path, file.errorString());

@@ -71,7 +71,7 @@ using DeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice *file)>;
 class NewContent
 {
 public:
-    NewContent(const QByteArray &bytes); // NOLINT(google-explicit-constructor): bytes are content
+    NewContent(const QByteArray &bytes); // bytes made already: where bytes are taken, as before
     // Makes the bytes whole at once where the document cannot hand them out in pieces.
     explicit NewContent(const IniDocument &document);
 

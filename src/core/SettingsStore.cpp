@@ -390,18 +390,20 @@ SettingsSave::Exchange SettingsSave::writeAndExchange(int write)
     // Written from the document a piece at a time where it can be: the save then holds no second
     // copy of a file of many megabytes.
     std::optional<IniFile::NewContent> content;
+    const bool last = write >= kWrites - 1;
+    // Made whole only for the last writes, which put back anything else the rename hands back.
+    QByteArray expectedBytes;
     try {
         content.emplace(m_document);
+        if (last)
+            expectedBytes = m_expected.bytes();
     } catch (const std::bad_alloc &) {
         m_stored.error = SettingsStored::Error::Save;
         m_stored.saved = {IniFile::SaveError::WriteFailed, QStringLiteral("out of memory")};
         m_stored.errorString = m_stored.saved.errorString;
         return Exchange::Failed;
     }
-    const bool last = write >= kWrites - 1;
     const bool look = m_rereads < kRereads && !last;
-    // Made whole only for the last writes, which put back anything else the rename hands back.
-    const QByteArray expectedBytes = last ? m_expected.bytes() : QByteArray();
     const IniFile::NewContent expected = m_expected.content();
     const IniFile::Replaced replaced = IniFile::replace(
         m_path, *content, m_hooks, look ? std::optional<QString>(m_readStamp) : std::nullopt,
