@@ -570,10 +570,10 @@ qsizetype IniDocument::encodedSizeAtMost(Encoding encoding) const
     return (isUtf16(encoding) ? 2 : 1) * m_bytes.size() + written;
 }
 
-// Puts the document's bytes with the written lines in `encoding`; says false when `put` refused a
-// piece, or when the lines would not all read back as they are (what was put is then not the
-// file).
-bool IniDocument::encodeLines(Encoding encoding, const Pieces &put) const
+// Puts the document's bytes with the written lines in `encoding` (those of a UTF-16 file as UTF-8
+// when `asUtf8`); says false when `put` refused a piece, or when the lines would not all read back
+// as they are (what was put is then not the file).
+bool IniDocument::encodeLines(Encoding encoding, const Pieces &put, bool asUtf8) const
 {
     const bool legacy = encoding == Encoding::Cp932 || encoding == Encoding::Latin1;
     qsizetype legacyLines = m_legacyLines;
@@ -608,7 +608,8 @@ bool IniDocument::encodeLines(Encoding encoding, const Pieces &put) const
         return bytes;
     };
 
-    LinesOut out(isUtf16(encoding) ? std::optional(utf16Of(encoding)) : std::nullopt, put);
+    LinesOut out(isUtf16(encoding) && !asUtf8 ? std::optional(utf16Of(encoding)) : std::nullopt,
+                 put);
     std::vector<const Added *> added;
     for (const Added &a : m_added)
         added.push_back(&a);
@@ -733,13 +734,17 @@ std::optional<qint64> IniDocument::piecewiseSize() const
     // Whether the new text still shows itself to be UTF-16 without its mark is told by all of it.
     if (m_markless)
         return std::nullopt;
+    // A UTF-16 file's size is counted from its text in UTF-8, which is well formed (made by
+    // QString), rather than made UTF-16 twice.
+    const bool utf16 = isUtf16(m_form);
     qint64 size = byteOrderMark(m_form).size();
     bool zero = false;
-    const bool encoded = encodeLines(writtenEncoding(), [&size, &zero](QByteArrayView piece) {
-        size += piece.size();
+    const auto count = [&size, &zero, utf16](QByteArrayView piece) {
+        size += utf16 ? utf16SizeOfUtf8(piece) : piece.size();
         zero = zero || std::memchr(piece.data(), 0, std::size_t(piece.size()));
         return true;
-    });
+    };
+    const bool encoded = encodeLines(writtenEncoding(), count, true);
     // Lines that do not read back make the file UTF-16 whole; zero bytes in a file of bytes may
     // make it look like UTF-16 (see toBytes()).
     if (!encoded || (zero && !isUtf16(m_form)))

@@ -116,7 +116,7 @@ private:
     bool isNamed(const LineMarks::Mark &mark, const WantedName &wanted) const;
     Encoding writtenEncoding() const;
     qsizetype encodedSizeAtMost(Encoding encoding) const;
-    bool encodeLines(Encoding encoding, const Pieces &put) const;
+    bool encodeLines(Encoding encoding, const Pieces &put, bool asUtf8 = false) const;
 
     // The file as read, shared with the caller's copy. Empty for a UTF-16 file whose UTF-8 text
     // encodes back to exactly its bytes: held beside that text, they would make the document

@@ -60,6 +60,18 @@ bool utf16SlicesOfUtf8(QByteArrayView utf8, QStringConverter::Encoding encoding,
     return true;
 }
 
+qsizetype utf16SizeOfUtf8(QByteArrayView utf8)
+{
+    // A character starts at each byte that does not continue one; one of four bytes (a lead byte
+    // from 0xF0) takes a surrogate pair.
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    }
+    return 2 * units;
+}
+
 void appendUtf16OfUtf8(QByteArray &to, QByteArrayView utf8, QStringConverter::Encoding encoding)
 {
     utf16SlicesOfUtf8(utf8, encoding, [&to](QByteArrayView slice) {

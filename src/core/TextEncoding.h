@@ -26,6 +26,9 @@ QByteArray utf8OfUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding
 // each slice's bytes to `take`, and stops at the first it refuses; says whether it took them all.
 bool utf16SlicesOfUtf8(QByteArrayView utf8, QStringConverter::Encoding encoding,
                        const std::function<bool(QByteArrayView)> &take);
+// The size of well-formed UTF-8 text as UTF-16 bytes, counted without making them: two bytes for
+// each character, four for one past U+FFFF.
+qsizetype utf16SizeOfUtf8(QByteArrayView utf8);
 // Appends UTF-8 text to `to` as UTF-16 bytes, made a slice at a time.
 void appendUtf16OfUtf8(QByteArray &to, QByteArrayView utf8, QStringConverter::Encoding encoding);
 // Whether appendUtf16OfUtf8() makes exactly `utf16` of `utf8`, found a slice at a time: nothing but

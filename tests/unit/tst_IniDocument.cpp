@@ -434,6 +434,9 @@ private slots:
             QTest::newRow("Latin-1" + written)
                 << QByteArray("[edit]\ntext=\xFF caf\xE9\n") << text << text.isNull();
         }
+        // A character past U+FFFF takes four bytes in UTF-8 and in UTF-16 alike.
+        QTest::newRow("UTF-16 LE, a character past U+FFFF written")
+            << "\xFF\xFE" + le << QStringLiteral("memo \U0001F4CC") << true;
         QTest::newRow("UTF-16 without its mark, as read") << le << QString() << true;
         QTest::newRow("UTF-16 without its mark, written") << le << QStringLiteral("x") << false;
         QTest::newRow("zero bytes written into UTF-8")
