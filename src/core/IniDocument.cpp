@@ -185,6 +185,17 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
     return doc;
 }
 
+IniDocument IniDocument::fromUtf16Text(QByteArray utf8, Encoding form, qsizetype fileSize)
+{
+    IniDocument doc;
+    doc.m_form = form;
+    doc.m_bytes = std::move(utf8);
+    doc.m_originalMadeAgain = true;
+    doc.m_originalSize = fileSize;
+    doc.index();
+    return doc;
+}
+
 void IniDocument::index()
 {
     const char *data = m_bytes.constData();

@@ -40,6 +40,11 @@ public:
     // Reads a file's bytes (at most 2 GiB: the index holds 32-bit offsets). A caller that hands
     // them over (std::move) lets a UTF-16 file's bytes go once they are made UTF-8.
     static IniDocument fromBytes(QByteArray bytes);
+    // A UTF-16 file with its byte-order mark, `fileSize` bytes, read as its text made UTF-8
+    // (Utf8OfUtf16), without its bytes ever held whole. Its bytes are made again from the text:
+    // the caller sees that originalBytes() gives them back exactly, as IniFile::read() does, or
+    // reads it with fromBytes() instead.
+    static IniDocument fromUtf16Text(QByteArray utf8, Encoding form, qsizetype fileSize);
     // The bytes to write: the lines not written to byte for byte, the written ones in the
     // document's encoding. When a written line cannot be held by it, or the lines would read back
     // as other text, the whole file becomes UTF-16 with a byte-order mark: nothing is lost.

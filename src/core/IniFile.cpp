@@ -3,6 +3,7 @@
 
 #include "FileExchange.h"
 #include "FileIdentity.h"
+#include "TextEncoding.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -161,42 +162,6 @@ Saved writeInPlace(const QString &path, const QByteArray &bytes, const DeviceFil
     return failed(SaveError::WriteFailed, path, why);
 }
 
-Loaded read(const QString &path)
-{
-    if (isMissing(path))
-        return Loaded{IniDocument(), LoadError::None, QString()};
-    // Says nothing, as a failed save does: the caller logs a new reason.
-    const auto unread = [](LoadError error, const QString &why) {
-        return Loaded{std::nullopt, error, why};
-    };
-    // Only a regular file is opened: a FIFO would block the start for ever and a device such as
-    // /dev/zero would never end.
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return unread(LoadError::NotARegularFile, QStringLiteral("not a regular file"));
-    if (info.size() > kMaxBytes)
-        return unread(LoadError::TooLarge, tooLarge());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unread(LoadError::CannotOpen, file.errorString());
-    if (file.isSequential())
-        return unread(LoadError::NotARegularFile, QStringLiteral("not a regular file"));
-    try {
-        // The size is found again from what was opened: the file may have grown since.
-        QString why;
-        auto bytes = readCapped(file, info.size(), &why);
-        if (!bytes)
-            return unread(LoadError::ReadFailed, why);
-        if (bytes->size() > kMaxBytes)
-            return unread(LoadError::TooLarge, tooLarge());
-        // Handed over: the document lets a UTF-16 file's bytes go once it holds them as UTF-8.
-        return Loaded{IniDocument::fromBytes(std::move(*bytes)), LoadError::None, QString()};
-    } catch (const std::bad_alloc &) {
-        // Unread, not empty: a save must not take the file for one without the user's values.
-        return unread(LoadError::OutOfMemory, QStringLiteral("out of memory"));
-    }
-}
-
 NewContent::NewContent(const QByteArray &bytes) : m_bytes(bytes), m_size(bytes.size()) {}
 
 NewContent::NewContent(const IniDocument &document)
@@ -267,7 +232,85 @@ std::optional<bool> holdsExactly(QIODevice &file, const NewContent &content)
     return n == 0;
 }
 
+// A file that starts with a UTF-16 byte-order mark, made UTF-8 as it is read, a slice at a time:
+// its bytes and its text are never held whole at once (Japanese text takes half as much again in
+// UTF-8). Its bytes are then read again, a slice at a time, to see that the text gives them back
+// exactly. Nothing for any other file, for one whose text does not give back its bytes (a lone
+// surrogate, an odd byte at its end), one that changed meanwhile or one that could not be read:
+// those are read whole.
+std::optional<IniDocument> readUtf16AsText(QIODevice &file, qint64 expectedSize)
+{
+    char start[2] = {};
+    if (file.read(start, 2) != 2)
+        return std::nullopt;
+    const FileEncoding form = byteOrderMarkAtStart(QByteArrayView(start, 2));
+    if (!isUtf16(form))
+        return std::nullopt;
+    Utf8OfUtf16 text(utf16Of(form), qsizetype(expectedSize));
+    QByteArray slice(256 * 1024, Qt::Uninitialized);
+    qint64 size = 2;
+    for (;;) {
+        const qint64 n = file.read(slice.data(), slice.size());
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        size += n;
+        if (size > kMaxBytes)
+            return std::nullopt;
+        text.add(QByteArrayView(slice.constData(), qsizetype(n)));
+    }
+    slice = QByteArray();
+    IniDocument document = IniDocument::fromUtf16Text(text.finish(), form, qsizetype(size));
+    if (!file.seek(0))
+        return std::nullopt;
+    const std::optional<bool> same = holdsExactly(file, NewContent(document));
+    if (!same || !*same)
+        return std::nullopt;
+    return document;
+}
+
 } // namespace
+
+Loaded read(const QString &path)
+{
+    if (isMissing(path))
+        return Loaded{IniDocument(), LoadError::None, QString()};
+    // Says nothing, as a failed save does: the caller logs a new reason.
+    const auto unread = [](LoadError error, const QString &why) {
+        return Loaded{std::nullopt, error, why};
+    };
+    // Only a regular file is opened: a FIFO would block the start for ever and a device such as
+    // /dev/zero would never end.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return unread(LoadError::NotARegularFile, QStringLiteral("not a regular file"));
+    if (info.size() > kMaxBytes)
+        return unread(LoadError::TooLarge, tooLarge());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unread(LoadError::CannotOpen, file.errorString());
+    if (file.isSequential())
+        return unread(LoadError::NotARegularFile, QStringLiteral("not a regular file"));
+    try {
+        if (std::optional<IniDocument> document = readUtf16AsText(file, info.size()))
+            return Loaded{std::move(*document), LoadError::None, QString()};
+        // The size is found again from what was opened: the file may have grown since.
+        QString why;
+        if (!file.seek(0))
+            return unread(LoadError::ReadFailed, file.errorString());
+        auto bytes = readCapped(file, info.size(), &why);
+        if (!bytes)
+            return unread(LoadError::ReadFailed, why);
+        if (bytes->size() > kMaxBytes)
+            return unread(LoadError::TooLarge, tooLarge());
+        // Handed over: the document lets a UTF-16 file's bytes go once it holds them as UTF-8.
+        return Loaded{IniDocument::fromBytes(std::move(*bytes)), LoadError::None, QString()};
+    } catch (const std::bad_alloc &) {
+        // Unread, not empty: a save must not take the file for one without the user's values.
+        return unread(LoadError::OutOfMemory, QStringLiteral("out of memory"));
+    }
+}
 
 QByteArray NewContent::bytes() const
 {

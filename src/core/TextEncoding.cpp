@@ -94,15 +94,41 @@ bool utf8EncodesAs(QByteArrayView utf8, QStringConverter::Encoding encoding, QBy
 
 QByteArray utf8OfUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding)
 {
-    QStringDecoder decoder(encoding);
-    QByteArray utf8;
+    Utf8OfUtf16 utf8(encoding, bytes.size());
+    for (qsizetype at = 0; at < bytes.size(); at += kSliceBytes)
+        utf8.add(bytes.sliced(at, qMin(kSliceBytes, bytes.size() - at)));
+    return utf8.finish();
+}
+
+Utf8OfUtf16::Utf8OfUtf16(QStringConverter::Encoding encoding, qsizetype expectedBytes)
+    : m_decoder(encoding)
+{
     // Room for the most it can take (two bytes of UTF-16 are at most three of UTF-8), taken at
     // once: an array that grew as it went would be copied, old and new held at once. Pages never
-    // written to cost no memory, and what is left over is given back.
-    utf8.reserve(bytes.size() / 2 * 3 + 3);
-    decodeInSlices(decoder, bytes, [&utf8](const QString &text) { utf8 += text.toUtf8(); });
-    utf8.squeeze();
-    return utf8;
+    // written to cost no memory, and what is left over is given back by finish().
+    m_utf8.reserve(expectedBytes / 2 * 3 + 3);
+}
+
+// The decoder carries a character split between two parts over; a surrogate pair split between
+// them is made UTF-8 whole, with the next part.
+void Utf8OfUtf16::add(QByteArrayView bytes)
+{
+    QString text = m_carried + m_decoder(bytes);
+    m_carried.clear();
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        m_carried = text.back();
+        text.chop(1);
+    }
+    m_utf8 += text.toUtf8();
+}
+
+QByteArray Utf8OfUtf16::finish()
+{
+    if (!m_carried.isEmpty())
+        m_utf8 += m_carried.toUtf8();
+    m_carried.clear();
+    m_utf8.squeeze();
+    return std::move(m_utf8);
 }
 
 QByteArrayView byteOrderMark(FileEncoding encoding)

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringConverter>
+#include <QStringDecoder>
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,21 @@ QStringConverter::Encoding utf16Of(FileEncoding encoding);
 // UTF-16 bytes (past their byte-order mark) as UTF-8, decoded a slice at a time: beside the bytes
 // and the UTF-8 made, only one slice's text is held, never the whole text as a string.
 QByteArray utf8OfUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding);
+// The same for bytes that come a part at a time (read from a file), without holding them all:
+// add() each part in order, then take the UTF-8 from finish(). `expectedBytes` is how many will
+// come, as far as known.
+class Utf8OfUtf16
+{
+public:
+    Utf8OfUtf16(QStringConverter::Encoding encoding, qsizetype expectedBytes);
+    void add(QByteArrayView bytes);
+    QByteArray finish();
+
+private:
+    QStringDecoder m_decoder;
+    QString m_carried; // a high surrogate whose low one comes with the next part
+    QByteArray m_utf8;
+};
 // The other way: UTF-8 text as UTF-16 bytes (without a byte-order mark), a slice at a time: hands
 // each slice's bytes to `take`, and stops at the first it refuses; says whether it took them all.
 bool utf16SlicesOfUtf8(QByteArrayView utf8, QStringConverter::Encoding encoding,

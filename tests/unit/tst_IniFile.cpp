@@ -422,6 +422,47 @@ private slots:
         QCOMPARE(readAll(path), newFile());
     }
 
+    // A UTF-16 file with its mark is made UTF-8 as it is read, never held whole beside its text:
+    // the document is the one its bytes make, and gives them back exactly; a file whose text
+    // does not give them back is read whole, as before.
+    void utf16IsReadAsItsBytesRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const auto le = [](const QString &text) {
+            return QByteArray(QStringEncoder(QStringConverter::Utf16LE)(text));
+        };
+        const QString memo =
+            QStringLiteral("; メモ\r\n[form]\r\ntop=10\r\n[edit]\r\ntext=日本語\r\n");
+        // A surrogate pair split by the edge of the first slice read past the mark.
+        const QString head = QStringLiteral("[edit]\r\ntext=");
+        const QString split = head + QString(128 * 1024 - 1 - head.size(), QChar(0x3042)) +
+                              QStringLiteral("\U0001F4CC\r\n");
+        QTest::newRow("LE") << "\xFF\xFE" + le(memo);
+        QTest::newRow("BE") << "\xFE\xFF" +
+                                   QByteArray(QStringEncoder(QStringConverter::Utf16BE)(memo));
+        QTest::newRow("a pair split between slices") << "\xFF\xFE" + le(split);
+        QTest::newRow("the mark alone") << QByteArray("\xFF\xFE");
+        QTest::newRow("a lone surrogate") << "\xFF\xFE" + le(memo) + QByteArray("\x00\xD8", 2);
+        QTest::newRow("an odd byte at the end") << "\xFF\xFE" + le(memo) + QByteArray("x");
+        QTest::newRow("a second mark") << "\xFF\xFE\xFF\xFE" + le(memo);
+        QTest::newRow("without a mark") << le(memo);
+    }
+    void utf16IsReadAsItsBytesRead()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = dir().filePath("Pinlet.ini");
+        writeAll(path, file);
+        std::optional<IniDocument> read = IniFile::load(path);
+        QVERIFY(read);
+        IniDocument fromBytes = IniDocument::fromBytes(file);
+        QCOMPARE(read->originalBytes(), file);
+        QCOMPARE(read->lines(), fromBytes.lines());
+        QCOMPARE(read->value("edit", "text"), fromBytes.value("edit", "text"));
+        read->setValue("form", "left", "20");
+        fromBytes.setValue("form", "left", "20");
+        QCOMPARE(read->toBytes(), fromBytes.toBytes());
+    }
+
 private:
     static QByteArray newFile()
     {
