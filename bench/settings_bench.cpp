@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The cost of a hostile settings file: 64 MiB of short lines after the note's own keys. Prints
 // how long reading it takes (what a start spends on it), how long a save of one changed value
-// takes (what freezes the note), and the peak memory of the process, against the file's size.
+// takes, and the peak memory of the process over what it held before, against the file's size:
+// of the read alone, and of the save.
 //   settings_bench [LINE [FORM]]    LINE: the short line repeated (default "x", two bytes with its
 //                                   break); FORM: utf8 (default), utf8-bom or utf16 (with its mark)
 #include "core/IniFile.h"
 #include "core/NoteSettings.h"
+#include "core/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,14 +72,18 @@ int main(int argc, char **argv)
     const long readPeakKib = peakKib();
     document.reset();
 
-    // A save as the note makes it: the file read again, one value changed, written whole.
+    // A save as the note makes it (storeSettings): the file read again, one value changed and
+    // merged, the new file written beside it and renamed over it, what the rename replaced
+    // looked at.
+    SettingsBase base;
+    base.file = settings;
+    base.note = settings;
+    base.own.restart(settings, NoteSettingsFile::allKeys);
+    NoteSettings mine = settings;
+    mine.left += 1;
     timer.restart();
-    std::optional<IniDocument> again = IniFile::load(path);
-    if (!again)
-        return 3;
-    settings.left += 1;
-    NoteSettingsFile::write(*again, settings);
-    if (!IniFile::save(path, *again))
+    const SettingsStored stored = storeSettings(path, base, mine);
+    if (!stored || !stored.written)
         return 4;
     const qint64 saveMs = timer.elapsed();
 
@@ -89,8 +95,10 @@ int main(int argc, char **argv)
     std::printf("read peak  %.0f MiB (%.1f x the file; goal 2.0 x: %s)\n",
                 double(readPeakKib - baseKib) / 1024.0, readTimes,
                 readTimes <= 2.0 ? "ok" : "MISSED");
-    std::printf("peak  %.0f MiB over the %.0f MiB the process held before (%.1f x the file)\n",
-                double(peakKib() - baseKib) / 1024.0, double(baseKib) / 1024.0,
-                double(peakKib() - baseKib) * 1024.0 / double(fileSize));
+    // The save holds more than the read: the peak since is the save's.
+    std::printf("save peak  %.0f MiB (%.1f x the file) over the %.0f MiB the process held "
+                "before\n",
+                double(peakKib() - baseKib) / 1024.0,
+                double(peakKib() - baseKib) * 1024.0 / double(fileSize), double(baseKib) / 1024.0);
     return 0;
 }

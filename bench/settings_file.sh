@@ -13,6 +13,8 @@
 #                                   measures those builds instead
 #   SETTINGS_LINE='=' bench/settings_file.sh   the file's lines are that one ("x" by default;
 #                                   "=" makes each line a key, the index's worst case)
+#   SETTINGS_FORM=utf16 bench/settings_file.sh the file in UTF-16 with its mark (UTF-8 by
+#                                   default): SETTINGS_LINE='漢=' is the reader's worst case
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,12 +40,37 @@ e2e_start_note "$folder"
 own_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$E2E_PID/status")
 kill -KILL "$E2E_PID"
 
+# Lines in the form asked for.
+in_form() {
+    if [ "${SETTINGS_FORM:-utf8}" = utf16 ]; then
+        iconv -f UTF-8 -t UTF-16LE
+    else
+        cat
+    fi
+}
+# A value of the file, whatever its form.
+file_value() {
+    if [ "${SETTINGS_FORM:-utf8}" = utf16 ]; then
+        e2e_value <(iconv -f UTF-16 -t UTF-8 "$1") "$2" "$3"
+    else
+        e2e_value "$@"
+    fi
+}
+
 folder="$E2E_DIR/hostile"
 e2e_copy_program "$folder"
+# The short lines are made once, 65536 of them, and repeated up to the size: iconv reads the whole
+# of what it is given before it writes.
+head -n 65536 < <(yes "${SETTINGS_LINE:-x}") | in_form >"$E2E_DIR/lines"
+lines_bytes=$(stat -c %s "$E2E_DIR/lines")
 {
-    printf '[form]\nleft=100\ntop=100\n[edit]\ntext=memo\n'
-    head -c $((64 * 1024 * 1024 - 4096)) < <(yes "${SETTINGS_LINE:-x}")
+    [ "${SETTINGS_FORM:-utf8}" = utf16 ] && printf '\xff\xfe'
+    printf '[form]\nleft=100\ntop=100\n[edit]\ntext=memo\n' | in_form
+    size=$((64 * 1024 * 1024 - 4096))
+    for ((i = 0; i < size / lines_bytes; i++)); do cat "$E2E_DIR/lines"; done
+    head -c $((size % lines_bytes)) "$E2E_DIR/lines"
 } >"$folder/Pinlet.ini"
+file_bytes=$(stat -c %s "$folder/Pinlet.ini")
 
 t0=$(now_ms)
 e2e_start "$folder"
@@ -63,7 +90,7 @@ xdotool key ctrl+a
 xdotool windowmove "$note" 300 200
 t2=$(now_ms)
 longest=0
-until [ "$(e2e_value "$folder/Pinlet.ini" form left)" = 300 ]; do
+until [ "$(file_value "$folder/Pinlet.ini" form left)" = 300 ]; do
     a=$(now_ms)
     xclip -o -selection primary >/dev/null 2>&1 || true
     b=$(now_ms)
@@ -90,9 +117,10 @@ while (($(now_ms) - t4 < 3000)); do
 done
 kill -KILL "$pid"
 
-printf 'file     %d MiB of "%s" lines\n' $(($(stat -c %s "$folder/Pinlet.ini") / 1048576)) "${SETTINGS_LINE:-x}"
+printf 'file     %d MiB of "%s" lines in %s\n' $((file_bytes / 1048576)) "${SETTINGS_LINE:-x}" \
+    "${SETTINGS_FORM:-utf8}"
 printf 'start    %d ms to the first box\n' $((t1 - t0))
-file_kib=$(($(stat -c %s "$folder/Pinlet.ini") / 1024))
+file_kib=$((file_bytes / 1024))
 printf 'peak     %d MiB resident, %d MiB over a start on a small file: %s x the file (goal 2.0 x: %s)\n' \
     $((peak_kib / 1024)) $(((peak_kib - own_kib) / 1024)) \
     "$(awk -v p=$((peak_kib - own_kib)) -v f="$file_kib" 'BEGIN {printf "%.1f", p / f}')" \

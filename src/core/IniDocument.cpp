@@ -150,11 +150,12 @@ QString quoteIniValue(const QString &value)
     return value;
 }
 
-IniDocument IniDocument::fromBytes(const QByteArray &bytes)
+IniDocument IniDocument::fromBytes(QByteArray bytes)
 {
     IniDocument doc;
-    doc.m_original = bytes;
-    QByteArrayView body(bytes);
+    doc.m_original = std::move(bytes);
+    doc.m_originalSize = doc.m_original.size();
+    QByteArrayView body(doc.m_original);
     doc.m_form = byteOrderMarkAtStart(body);
     body = body.sliced(byteOrderMark(doc.m_form).size());
     if (doc.m_form == Encoding::Utf8) {
@@ -165,15 +166,32 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
     }
     if (isUtf16(doc.m_form)) {
         doc.m_bytes = utf8OfUtf16(body, utf16Of(doc.m_form));
+        // Let go before the index is made, so that the bytes, the text and the index are never
+        // held at once.
+        if (utf8EncodesAs(doc.m_bytes, utf16Of(doc.m_form), body)) {
+            doc.m_original = QByteArray();
+            doc.m_originalMadeAgain = true;
+        }
     } else {
         // The same bytes past the mark, not a copy: the document holds them once (m_original
         // keeps them alive as long as it lives).
         doc.m_bytes =
-            body.size() == bytes.size()
+            body.size() == doc.m_originalSize
                 ? doc.m_original
-                : QByteArray::fromRawData(doc.m_original.constData() + (bytes.size() - body.size()),
-                                          body.size());
+                : QByteArray::fromRawData(
+                      doc.m_original.constData() + (doc.m_originalSize - body.size()), body.size());
     }
+    doc.index();
+    return doc;
+}
+
+IniDocument IniDocument::fromUtf16Text(QByteArray utf8, Encoding form, qsizetype fileSize)
+{
+    IniDocument doc;
+    doc.m_form = form;
+    doc.m_bytes = std::move(utf8);
+    doc.m_originalMadeAgain = true;
+    doc.m_originalSize = fileSize;
     doc.index();
     return doc;
 }
@@ -517,9 +535,56 @@ IniDocument::Encoding IniDocument::encoding() const
     return writtenEncoding();
 }
 
-// The document's bytes (without a byte-order mark) with the written lines in `encoding`, or
-// nothing when they would not all read back as they are.
-std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
+namespace
+{
+
+// Where encodeLines() puts the file: the document's bytes as they are, or those of a UTF-16 file
+// made UTF-16 again a piece at a time (each piece whole lines), never its whole text at once.
+class LinesOut
+{
+public:
+    LinesOut(std::optional<QStringConverter::Encoding> utf16, const IniDocument::Pieces &put)
+        : m_utf16(utf16), m_put(put)
+    {
+    }
+    // Bytes of the document, or a line encoded as the document's encoding writes it (UTF-8 in a
+    // UTF-16 file). Once a piece is refused, nothing more is put.
+    void append(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty() || !m_taken)
+            return;
+        m_last = bytes.back();
+        m_taken = m_utf16 ? utf16SlicesOfUtf8(bytes, *m_utf16, m_put) : m_put(bytes);
+    }
+    // The last byte appended, as the document holds it.
+    char last() const { return m_last; }
+    bool taken() const { return m_taken; }
+
+private:
+    std::optional<QStringConverter::Encoding> m_utf16;
+    const IniDocument::Pieces &m_put;
+    char m_last = 0;
+    bool m_taken = true;
+};
+
+} // namespace
+
+// The most bytes encodeLines() puts: the written lines take at most three bytes of UTF-8 a
+// character, or two of UTF-16.
+qsizetype IniDocument::encodedSizeAtMost(Encoding encoding) const
+{
+    qsizetype written = 0;
+    for (const auto &[start, text] : m_replaced)
+        written += 3 * text.size();
+    for (const Added &a : m_added)
+        written += 3 * (a.text.size() + m_newline.size());
+    return (isUtf16(encoding) ? 2 : 1) * m_bytes.size() + written;
+}
+
+// Puts the document's bytes with the written lines in `encoding` (those of a UTF-16 file as UTF-8
+// when `asUtf8`); says false when `put` refused a piece, or when the lines would not all read back
+// as they are (what was put is then not the file).
+bool IniDocument::encodeLines(Encoding encoding, const Pieces &put, bool asUtf8) const
 {
     const bool legacy = encoding == Encoding::Cp932 || encoding == Encoding::Latin1;
     qsizetype legacyLines = m_legacyLines;
@@ -554,8 +619,8 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
         return bytes;
     };
 
-    QByteArray out;
-    out.reserve(m_bytes.size() + 256);
+    LinesOut out(isUtf16(encoding) && !asUtf8 ? std::optional(utf16Of(encoding)) : std::nullopt,
+                 put);
     std::vector<const Added *> added;
     for (const Added &a : m_added)
         added.push_back(&a);
@@ -572,27 +637,29 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
         if (addedAt == kNone && replacedAt == kNone)
             break;
         if (addedAt <= replacedAt) {
-            out.append(m_bytes.constData() + copied, addedAt - copied);
+            out.append(QByteArrayView(m_bytes.constData() + copied, addedAt - copied));
             copied = addedAt;
-            if (addedAt == size && size > 0 && !m_endsWithNewline && !isLineBreak(out.back()))
+            if (addedAt == size && size > 0 && !m_endsWithNewline && !isLineBreak(out.last()))
                 out.append(m_newline);
             const auto bytes = encode((*nextAdded)->text);
             if (!bytes)
-                return std::nullopt;
+                return false;
             out.append(*bytes);
             out.append(m_newline);
             ++nextAdded;
         } else {
-            out.append(m_bytes.constData() + copied, replacedAt - copied);
+            out.append(QByteArrayView(m_bytes.constData() + copied, replacedAt - copied));
             const auto bytes = encode(nextReplaced->second);
             if (!bytes)
-                return std::nullopt;
+                return false;
             out.append(*bytes);
             copied = lineEnd(replacedAt);
             ++nextReplaced;
         }
     }
-    out.append(m_bytes.constData() + copied, size - copied);
+    out.append(QByteArrayView(m_bytes.constData() + copied, size - copied));
+    if (!out.taken())
+        return false;
 
     // The code page the lines that are not UTF-8 read in must stay the one they were read in,
     // and each written legacy line must read back as itself in it.
@@ -612,33 +679,54 @@ std::optional<QByteArray> IniDocument::encodeLines(Encoding encoding) const
     if (legacyLines > 0)
         after = !latin1Only && hasCp932() ? Legacy::Cp932 : Legacy::Latin1;
     if (untouchedLegacy > 0 && after != m_legacy)
-        return std::nullopt;
+        return false;
     for (const auto &[bytes, text] : legacyWritten) {
         const QString back = after == Legacy::Cp932 ? decodeCp932(bytes).value_or(QString())
                                                     : QString::fromLatin1(bytes);
         if (back != *text)
-            return std::nullopt;
+            return false;
     }
-    return out;
+    return true;
+}
+
+QByteArray IniDocument::originalBytes() const
+{
+    if (!m_originalMadeAgain)
+        return m_original;
+    QByteArray bytes;
+    bytes.reserve(m_originalSize);
+    if (!m_markless)
+        bytes += byteOrderMark(m_form);
+    appendUtf16OfUtf8(bytes, m_bytes, utf16Of(m_form));
+    return bytes;
 }
 
 QByteArray IniDocument::toBytes() const
 {
     if (m_replaced.empty() && m_added.empty())
-        return m_original;
-    std::optional<QByteArray> body = encodeLines(writtenEncoding());
+        return originalBytes();
     // A file found without its mark is written back without one.
-    const QByteArray mark = m_markless ? QByteArray() : byteOrderMark(m_form).toByteArray();
+    const QByteArrayView mark = m_markless ? QByteArrayView() : byteOrderMark(m_form);
+    const Encoding encoding = writtenEncoding();
+    std::optional<QByteArray> file = QByteArray();
+    // Taken at once: an array that grew as it went would be copied, old and new held at once.
+    file->reserve(mark.size() + encodedSizeAtMost(encoding));
+    *file += mark;
+    if (!encodeLines(encoding, [&file](QByteArrayView piece) {
+            *file += piece;
+            return true;
+        }))
+        file.reset();
+    const QByteArrayView body = file ? QByteArrayView(*file).sliced(mark.size()) : QByteArrayView();
     // Zero bytes that a memo brought into a file of bytes may make it look like UTF-16 without
     // its mark to the next start: such a file is written as UTF-16 with its mark below.
-    if (body && !isUtf16(m_form) && !marklessUtf16(*body))
-        return mark + *body;
-    if (body && isUtf16(m_form)) {
-        const QByteArray utf16 = QStringEncoder(utf16Of(m_form))(QString::fromUtf8(*body));
+    if (file && !isUtf16(m_form) && !marklessUtf16(body))
+        return *file;
+    if (file && isUtf16(m_form)) {
         // A file that the new text would no longer show to be UTF-16 gets its mark after all.
-        if (m_markless && marklessUtf16(utf16) != m_form)
-            return byteOrderMark(m_form).toByteArray() + utf16;
-        return mark + utf16;
+        if (m_markless && marklessUtf16(body) != m_form)
+            return file->prepend(byteOrderMark(m_form));
+        return *file;
     }
     // A character the file's encoding cannot hold, or lines that would read back as other text:
     // UTF-16 with its mark, which the Windows profile functions read too, rather than a
@@ -648,6 +736,43 @@ QByteArray IniDocument::toBytes() const
     const QString text = all.join(newline) + (all.isEmpty() ? QString() : newline);
     return byteOrderMark(Encoding::Utf16LE).toByteArray() +
            QStringEncoder(QStringConverter::Utf16LE)(text);
+}
+
+std::optional<qint64> IniDocument::piecewiseSize() const
+{
+    if (m_replaced.empty() && m_added.empty())
+        return m_originalSize;
+    // Whether the new text still shows itself to be UTF-16 without its mark is told by all of it.
+    if (m_markless)
+        return std::nullopt;
+    // A UTF-16 file's size is counted from its text in UTF-8, which is well formed (made by
+    // QString), rather than made UTF-16 twice.
+    const bool utf16 = isUtf16(m_form);
+    qint64 size = byteOrderMark(m_form).size();
+    bool zero = false;
+    const auto count = [&size, &zero, utf16](QByteArrayView piece) {
+        size += utf16 ? utf16SizeOfUtf8(piece) : piece.size();
+        zero = zero || std::memchr(piece.data(), 0, std::size_t(piece.size()));
+        return true;
+    };
+    const bool encoded = encodeLines(writtenEncoding(), count, true);
+    // Lines that do not read back make the file UTF-16 whole; zero bytes in a file of bytes may
+    // make it look like UTF-16 (see toBytes()).
+    if (!encoded || (zero && !isUtf16(m_form)))
+        return std::nullopt;
+    return size;
+}
+
+bool IniDocument::writePieces(const Pieces &write) const
+{
+    if (m_replaced.empty() && m_added.empty()) {
+        if (!m_originalMadeAgain)
+            return write(m_original);
+        return (m_markless || write(byteOrderMark(m_form))) &&
+               utf16SlicesOfUtf8(m_bytes, utf16Of(m_form), write);
+    }
+    return write(m_markless ? QByteArrayView() : byteOrderMark(m_form)) &&
+           encodeLines(writtenEncoding(), write);
 }
 
 std::vector<IniDocument::Entry> IniDocument::entries() const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,8 +27,9 @@
 // byte-order mark or without one (found by the zero bytes of their ASCII characters).
 //
 // The cost is linear in the file: the document keeps the bytes once (a UTF-16 file's as UTF-8
-// beside them) and a packed index of the lines that open a section or hold a key, at most half
-// the file's size (LineMarks); other lines cost nothing but the bytes they take.
+// instead of them, where they are made again from it exactly) and a packed index of the lines
+// that open a section or hold a key, at most half the file's size (LineMarks); other lines cost
+// nothing but the bytes they take.
 class IniDocument
 {
 public:
@@ -35,12 +37,26 @@ public:
     // legacy code page only for a file whose non-ASCII lines are all in it.
     using Encoding = FileEncoding;
 
-    // Reads a file's bytes (at most 2 GiB: the index holds 32-bit offsets).
-    static IniDocument fromBytes(const QByteArray &bytes);
+    // Reads a file's bytes (at most 2 GiB: the index holds 32-bit offsets). A caller that hands
+    // them over (std::move) lets a UTF-16 file's bytes go once they are made UTF-8.
+    static IniDocument fromBytes(QByteArray bytes);
+    // A UTF-16 file with its byte-order mark, `fileSize` bytes, read as its text made UTF-8
+    // (Utf8OfUtf16), without its bytes ever held whole. Its bytes are made again from the text:
+    // the caller sees that originalBytes() gives them back exactly, as IniFile::read() does, or
+    // reads it with fromBytes() instead.
+    static IniDocument fromUtf16Text(QByteArray utf8, Encoding form, qsizetype fileSize);
     // The bytes to write: the lines not written to byte for byte, the written ones in the
     // document's encoding. When a written line cannot be held by it, or the lines would read back
     // as other text, the whole file becomes UTF-16 with a byte-order mark: nothing is lost.
     QByteArray toBytes() const;
+    // toBytes() a piece at a time, so that a save of many megabytes does not hold them whole a
+    // second time. piecewiseSize() is their size, or nothing where they must be made whole to be
+    // told (a file that might be taken for UTF-16 without its mark): toBytes() then. Where it has
+    // a size, writePieces() hands them to `write` in order, stops at the first piece it refuses,
+    // and says whether it took them all.
+    using Pieces = std::function<bool(QByteArrayView)>;
+    std::optional<qint64> piecewiseSize() const;
+    bool writePieces(const Pieces &write) const;
 
     std::optional<QString> value(const QString &section, const QString &key) const;
     // Replaces the key's line (unless it already reads as that value), appends a missing key at the
@@ -50,8 +66,10 @@ public:
     void setValue(const QString &section, const QString &key, const QString &value);
 
     Encoding encoding() const;
-    // The bytes the document was read from.
-    const QByteArray &originalBytes() const { return m_original; }
+    // The bytes the document was read from. A UTF-16 file's are made again from its text (see
+    // m_original), at the cost of the file's size: originalSize() costs nothing.
+    QByteArray originalBytes() const;
+    qsizetype originalSize() const { return m_originalSize; }
     // Holds no line at all (a missing or empty file).
     bool isEmpty() const { return m_bytes.isEmpty() && m_added.empty(); }
     // Every line, decoded; costs what the whole file costs.
@@ -102,9 +120,16 @@ private:
     QByteArrayView asciiName(const LineMarks::Mark &mark) const;
     bool isNamed(const LineMarks::Mark &mark, const WantedName &wanted) const;
     Encoding writtenEncoding() const;
-    std::optional<QByteArray> encodeLines(Encoding encoding) const;
+    qsizetype encodedSizeAtMost(Encoding encoding) const;
+    bool encodeLines(Encoding encoding, const Pieces &put, bool asUtf8 = false) const;
 
-    QByteArray m_original; // the file as read, shared with the caller's copy
+    // The file as read, shared with the caller's copy. Empty for a UTF-16 file whose UTF-8 text
+    // encodes back to exactly its bytes: held beside that text, they would make the document
+    // twice the file's size or more (Japanese text takes more bytes in UTF-8 than in UTF-16).
+    // Only a file that does not (a lone surrogate, an odd byte at the end) keeps them.
+    QByteArray m_original;
+    bool m_originalMadeAgain = false;
+    qsizetype m_originalSize = 0;
     // The file without its byte-order mark: the same bytes as m_original, but a UTF-16 file's
     // text made UTF-8.
     QByteArray m_bytes;

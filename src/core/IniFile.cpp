@@ -3,6 +3,7 @@
 
 #include "FileExchange.h"
 #include "FileIdentity.h"
+#include "TextEncoding.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -161,6 +162,116 @@ Saved writeInPlace(const QString &path, const QByteArray &bytes, const DeviceFil
     return failed(SaveError::WriteFailed, path, why);
 }
 
+NewContent::NewContent(const QByteArray &bytes) : m_bytes(bytes), m_size(bytes.size()) {}
+
+NewContent::NewContent(const IniDocument &document)
+{
+    if (const std::optional<qint64> size = document.piecewiseSize()) {
+        m_document = &document;
+        m_size = *size;
+    } else {
+        m_bytes = document.toBytes();
+        m_size = m_bytes.size();
+    }
+}
+
+bool NewContent::forEachPiece(const IniDocument::Pieces &take) const
+{
+    return m_document ? m_document->writePieces(take) : take(m_bytes);
+}
+
+bool NewContent::writeTo(QIODevice &device) const
+{
+    qint64 written = 0;
+    try {
+        const bool whole = forEachPiece([&device, &written](QByteArrayView piece) {
+            if (device.write(piece.data(), piece.size()) != piece.size())
+                return false;
+            written += piece.size();
+            return true;
+        });
+        // What the size said, which the limit was checked against.
+        return whole && written == m_size;
+    } catch (const std::bad_alloc &) {
+        return false; // a UTF-16 file's slice could not be made: the old file stays
+    }
+}
+
+namespace
+{
+
+// Whether the rest of `file` holds exactly `content`, read a slice at a time; nothing when a
+// read fails.
+std::optional<bool> holdsExactly(QIODevice &file, const NewContent &content)
+{
+    constexpr qsizetype kSlice = 1024 * 1024;
+    try {
+        QByteArray slice(qMin<qint64>(kSlice, content.size()), Qt::Uninitialized);
+        bool failed = false;
+        const bool same = content.forEachPiece([&](QByteArrayView piece) {
+            while (!piece.isEmpty()) {
+                const qint64 n = file.read(slice.data(), qMin(slice.size(), piece.size()));
+                failed = n < 0;
+                if (n <= 0 || QByteArrayView(slice.constData(), n) != piece.first(qsizetype(n)))
+                    return false;
+                piece = piece.sliced(qsizetype(n));
+            }
+            return true;
+        });
+        if (failed)
+            return std::nullopt;
+        if (!same)
+            return false;
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    }
+    char more = 0;
+    const qint64 n = file.read(&more, 1);
+    if (n < 0)
+        return std::nullopt;
+    return n == 0;
+}
+
+// A file that starts with a UTF-16 byte-order mark, made UTF-8 as it is read, a slice at a time:
+// its bytes and its text are never held whole at once (Japanese text takes half as much again in
+// UTF-8). Its bytes are then read again, a slice at a time, to see that the text gives them back
+// exactly. Nothing for any other file, for one whose text does not give back its bytes (a lone
+// surrogate, an odd byte at its end), one that changed meanwhile or one that could not be read:
+// those are read whole.
+std::optional<IniDocument> readUtf16AsText(QIODevice &file, qint64 expectedSize)
+{
+    char start[2] = {};
+    if (file.read(start, 2) != 2)
+        return std::nullopt;
+    const FileEncoding form = byteOrderMarkAtStart(QByteArrayView(start, 2));
+    if (!isUtf16(form))
+        return std::nullopt;
+    Utf8OfUtf16 text(utf16Of(form), qsizetype(expectedSize));
+    QByteArray slice(256 * 1024, Qt::Uninitialized);
+    qint64 size = 2;
+    for (;;) {
+        const qint64 n = file.read(slice.data(), slice.size());
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        size += n;
+        if (size > kMaxBytes)
+            return std::nullopt;
+        text.add(QByteArrayView(slice.constData(), qsizetype(n)));
+    }
+    slice = QByteArray();
+    IniDocument document = IniDocument::fromUtf16Text(text.finish(), form, qsizetype(size));
+    if (!file.seek(0))
+        return std::nullopt;
+    const std::optional<bool> same = holdsExactly(file, NewContent(document));
+    if (!same || !*same)
+        return std::nullopt;
+    return document;
+}
+
+} // namespace
+
 Loaded read(const QString &path)
 {
     if (isMissing(path))
@@ -182,29 +293,41 @@ Loaded read(const QString &path)
     if (file.isSequential())
         return unread(LoadError::NotARegularFile, QStringLiteral("not a regular file"));
     try {
+        if (std::optional<IniDocument> document = readUtf16AsText(file, info.size()))
+            return Loaded{std::move(*document), LoadError::None, QString()};
         // The size is found again from what was opened: the file may have grown since.
         QString why;
-        const auto bytes = readCapped(file, info.size(), &why);
+        if (!file.seek(0))
+            return unread(LoadError::ReadFailed, file.errorString());
+        auto bytes = readCapped(file, info.size(), &why);
         if (!bytes)
             return unread(LoadError::ReadFailed, why);
         if (bytes->size() > kMaxBytes)
             return unread(LoadError::TooLarge, tooLarge());
-        return Loaded{IniDocument::fromBytes(*bytes), LoadError::None, QString()};
+        // Handed over: the document lets a UTF-16 file's bytes go once it holds them as UTF-8.
+        return Loaded{IniDocument::fromBytes(std::move(*bytes)), LoadError::None, QString()};
     } catch (const std::bad_alloc &) {
         // Unread, not empty: a save must not take the file for one without the user's values.
         return unread(LoadError::OutOfMemory, QStringLiteral("out of memory"));
     }
 }
 
+QByteArray NewContent::bytes() const
+{
+    return m_document ? m_document->toBytes() : m_bytes;
+}
+
 Saved save(const QString &path, const IniDocument &document, const DeviceFilter &filter)
 {
-    QByteArray bytes;
+    std::optional<NewContent> content;
     try {
-        bytes = document.toBytes();
+        content.emplace(document);
     } catch (const std::bad_alloc &) {
         return failed(SaveError::WriteFailed, path, QStringLiteral("out of memory"));
     }
-    return saveBytes(path, bytes, filter);
+    ReplaceHooks hooks;
+    hooks.filter = filter;
+    return replace(path, *content, hooks).saved;
 }
 
 Saved saveBytes(const QString &path, const QByteArray &bytes, const DeviceFilter &filter)
@@ -236,13 +359,13 @@ bool putBack(const QString &target, const QString &handedBack, const QString &ne
 
 } // namespace
 
-Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks,
+Replaced replace(const QString &path, const NewContent &content, const ReplaceHooks &hooks,
                  const std::optional<QString> &expectedStamp, const QByteArray *putBackUnless,
-                 const Settling &settling)
+                 const Settling &settling, const NewContent *likelyPrevious)
 {
     Replaced result;
     // A start would refuse to read it: the file stays as it is and the note keeps its memo.
-    if (bytes.size() > kMaxBytes) {
+    if (content.size() > kMaxBytes) {
         result.saved = failed(SaveError::TooLarge, path, tooLarge());
         return result;
     }
@@ -272,6 +395,14 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
         // be written: the only save possible is into the file itself. It is not atomic, but
         // refusing it would leave the note no way to close without losing what it holds.
         if (targetInfo.exists() && !QFileInfo(targetInfo.absolutePath()).isWritable()) {
+            QByteArray bytes;
+            try {
+                bytes = content.bytes();
+            } catch (const std::bad_alloc &) {
+                result.saved =
+                    failed(SaveError::WriteFailed, path, QStringLiteral("out of memory"));
+                return result;
+            }
             result.saved = writeInPlace(target, bytes, hooks.filter);
             return result;
         }
@@ -285,8 +416,8 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
     QIODevice &device = filtered ? *filtered : file;
     // Writes are buffered: a full disk, a quota or a file-size limit shows only at the flush, and
     // a rename after an unseen failure would put an empty file in the old one's place.
-    if (device.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError || !flushToDisk(file)) {
+    if (!content.writeTo(device) || !file.flush() || file.error() != QFileDevice::NoError ||
+        !flushToDisk(file)) {
         QString why =
             file.error() != QFileDevice::NoError ? file.errorString() : device.errorString();
         if (why.isEmpty())
@@ -321,11 +452,26 @@ Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHook
         if (hooks.afterExchange)
             hooks.afterExchange();
         // `written` holds the old file now; it is removed on the way out, once read.
-        const auto readPrevious = [&result, &written] {
+        const auto readPrevious = [&result, &written, likelyPrevious] {
             result.previous.reset();
             result.previousKnown = false;
+            result.previousAsLikely = false;
             QFile previous(written);
             if (previous.open(QIODevice::ReadOnly) && previous.size() <= kMaxBytes) {
+                if (likelyPrevious && previous.size() == likelyPrevious->size()) {
+                    const std::optional<bool> same = holdsExactly(previous, *likelyPrevious);
+                    if (!same)
+                        return; // unknown
+                    if (*same) {
+                        if (const QByteArray *bytes = likelyPrevious->heldBytes())
+                            result.previous = *bytes;
+                        result.previousKnown = true;
+                        result.previousAsLikely = true;
+                        return;
+                    }
+                    if (!previous.seek(0))
+                        return;
+                }
                 result.previous = previous.readAll();
                 result.previousKnown = previous.error() == QFileDevice::NoError;
                 if (!result.previousKnown)

@@ -65,6 +65,33 @@ struct Saved {
 // Stands between a save and the file it writes; tests put a device that fails there.
 using DeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice *file)>;
 
+// What a save writes: bytes made already, or a document written a piece at a time (see
+// IniDocument::writePieces()), so that a file of many megabytes is not held whole a second time.
+// A document is held by reference: it must outlive the save.
+class NewContent
+{
+public:
+    NewContent(const QByteArray &bytes); // bytes made already: where bytes are taken, as before
+    // Makes the bytes whole at once where the document cannot hand them out in pieces.
+    explicit NewContent(const IniDocument &document);
+
+    qint64 size() const { return m_size; }
+    // Hands it to `take` a piece at a time, in order, and stops at the first piece it refuses;
+    // says whether it took them all.
+    bool forEachPiece(const IniDocument::Pieces &take) const;
+    // Writes it all to `device`, each write checked.
+    bool writeTo(QIODevice &device) const;
+    // The bytes where they are held already; nothing for a document.
+    const QByteArray *heldBytes() const { return m_document ? nullptr : &m_bytes; }
+    // The bytes made whole, for a save that needs them at once (over the file itself).
+    QByteArray bytes() const;
+
+private:
+    QByteArray m_bytes;
+    const IniDocument *m_document = nullptr; // written a piece at a time when set
+    qint64 m_size = 0;
+};
+
 // Writes the document whole or not at all: the new content goes to a temporary file beside the
 // real one (behind a symbolic link, the link's target), every write and the flush are checked,
 // and only then is it renamed over the old file. In a folder that takes no new file, the file is
@@ -87,6 +114,9 @@ struct Replaced {
     // What the rename handed back was not `putBackUnless`, or was still being written (see
     // Settling), and was put back in its place: the new file stands nowhere.
     bool putBack = false;
+    // What the rename handed back held exactly `likelyPrevious`: compared, not read, `previous`
+    // holds it only where likelyPrevious held its bytes already.
+    bool previousAsLikely = false;
 };
 // What tests put between a save and the disk.
 struct ReplaceHooks {
@@ -110,10 +140,13 @@ struct Settling {
 // the rename to hand back: anything else is swapped back in place rather than dropped unmerged,
 // unless a write of another program already stands on top of the new file. That write is newer
 // than both and stays; what was handed back is then left to the caller to merge, as without
-// putBackUnless.
-Replaced replace(const QString &path, const QByteArray &bytes, const ReplaceHooks &hooks = {},
+// putBackUnless. likelyPrevious, when given, is what the caller expects the rename to hand back
+// (what it read or wrote last): a file that holds exactly that is compared a slice at a time and
+// not read into a second copy of a file of many megabytes (previousAsLikely).
+Replaced replace(const QString &path, const NewContent &content, const ReplaceHooks &hooks = {},
                  const std::optional<QString> &expectedStamp = std::nullopt,
-                 const QByteArray *putBackUnless = nullptr, const Settling &settling = {});
+                 const QByteArray *putBackUnless = nullptr, const Settling &settling = {},
+                 const NewContent *likelyPrevious = nullptr);
 
 // The save of a folder that takes no new file: over the file itself, the old content put back
 // when the new one cannot be written whole.

@@ -122,7 +122,7 @@ SettingsKeeper::Opened SettingsKeeper::open()
     opened.settings = NoteSettingsFile::read(loaded.document.value_or(IniDocument()));
     if (loaded.document) {
         m_fileSeen = stamp;
-        m_sizeSeen = loaded.document->originalBytes().size();
+        m_sizeSeen = loaded.document->originalSize();
         m_fileHeld = opened.settings;
         m_own.restart(opened.settings, NoteSettingsFile::allKeys);
     } else {

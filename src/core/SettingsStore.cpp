@@ -142,7 +142,7 @@ IniFile::Loaded readSettled(const QString &path, const QString &target, const Se
 {
     const auto isShort = [&target, &hold](const IniFile::Loaded &loaded) {
         return hold.holdMs > 0 && loaded.document && QFileInfo::exists(target) &&
-               loaded.document->originalBytes().size() < qMax<qint64>(hold.sizeSeen, 1);
+               loaded.document->originalSize() < qMax<qint64>(hold.sizeSeen, 1);
     };
     *stamp = IniFile::stamp(target);
     IniFile::Loaded loaded = IniFile::read(path);
@@ -185,6 +185,31 @@ bool holdsAll(const IniDocument &file, const IniDocument &document)
         return file.value(entry.section, entry.key) == entry.value;
     });
 }
+
+// What the file holds, as far as a save knows: the bytes it wrote or took, or the document it
+// read, which holds them already. A UTF-16 file's bytes are made again from the document's text
+// only where they are needed whole (a conflict copy, a merge of what a rename handed back), not
+// held beside it for the whole save.
+class KnownFile
+{
+public:
+    KnownFile() = default;
+    explicit KnownFile(const QByteArray &bytes) : m_bytes(bytes) {}
+    // A document as it was read, not written to.
+    explicit KnownFile(const IniDocument &read) : m_read(read) {}
+
+    qsizetype size() const { return m_read ? m_read->originalSize() : m_bytes.size(); }
+    QByteArray bytes() const { return m_read ? m_read->originalBytes() : m_bytes; }
+    // What a rename is expected to hand back; lives no longer than this.
+    IniFile::NewContent content() const
+    {
+        return m_read ? IniFile::NewContent(*m_read) : IniFile::NewContent(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    std::optional<IniDocument> m_read;
+};
 
 // One save, step by step: what it read, what it wrote and what it took from the files its renames
 // handed back. storeSettings() runs the steps; a step that returns false has ended the save, and
@@ -244,11 +269,10 @@ private:
     // then a save that changes nothing in it is done.
     bool m_diskStands = true;
     // What the file holds, as far as this save knows: what it read, later what it wrote.
-    QByteArray m_expected;
+    KnownFile m_expected;
     // The file as another program left it, which a conflict copy keeps as it was.
-    QByteArray m_standing;
+    KnownFile m_standing;
     IniDocument m_document; // m_disk with the note's values merged in
-    QByteArray m_bytes;     // and as the write puts it on disk
     std::optional<QByteArray> m_handedBack;
     bool m_folderMade = false;
     QStringList m_keptMemos; // the other side's memos kept in conflict copies by this save
@@ -279,7 +303,7 @@ bool SettingsSave::readFile(const CarriedValues &carried)
         return unreadable(loaded);
     }
     m_disk = std::move(*loaded.document);
-    m_expected = m_disk.originalBytes();
+    m_expected = KnownFile(m_disk);
     m_standing = m_expected;
     // What an earlier save carried, and later what this save takes from files its renames hand
     // back: until a write of this save stands, written nowhere.
@@ -342,11 +366,12 @@ bool SettingsSave::keepConflictCopy()
     if (m_keptMemos.contains(otherMemo))
         return true;
     m_keptMemos.append(otherMemo);
-    m_stored.conflictCopy = conflictCopyHolding(m_target, m_standing);
+    const QByteArray standing = m_standing.bytes();
+    m_stored.conflictCopy = conflictCopyHolding(m_target, standing);
     if (!m_stored.conflictCopy.isEmpty())
         return true;
     m_stored.conflictCopy = conflictCopyPath(m_target, m_now);
-    if (!writeConflictCopy(m_stored.conflictCopy, m_standing, &m_stored.errorString)) {
+    if (!writeConflictCopy(m_stored.conflictCopy, standing, &m_stored.errorString)) {
         m_stored.error = SettingsStored::Error::ConflictCopy;
         return false;
     }
@@ -362,19 +387,27 @@ bool SettingsSave::keepConflictCopy()
 // writing, and the two saves end.
 SettingsSave::Exchange SettingsSave::writeAndExchange(int write)
 {
+    // Written from the document a piece at a time where it can be: the save then holds no second
+    // copy of a file of many megabytes.
+    std::optional<IniFile::NewContent> content;
+    const bool last = write >= kWrites - 1;
+    // Made whole only for the last writes, which put back anything else the rename hands back.
+    QByteArray expectedBytes;
     try {
-        m_bytes = m_document.toBytes();
+        content.emplace(m_document);
+        if (last)
+            expectedBytes = m_expected.bytes();
     } catch (const std::bad_alloc &) {
         m_stored.error = SettingsStored::Error::Save;
         m_stored.saved = {IniFile::SaveError::WriteFailed, QStringLiteral("out of memory")};
         m_stored.errorString = m_stored.saved.errorString;
         return Exchange::Failed;
     }
-    const bool last = write >= kWrites - 1;
     const bool look = m_rereads < kRereads && !last;
+    const IniFile::NewContent expected = m_expected.content();
     const IniFile::Replaced replaced = IniFile::replace(
-        m_path, m_bytes, m_hooks, look ? std::optional<QString>(m_readStamp) : std::nullopt,
-        last ? &m_expected : nullptr, {m_expected.size(), m_hold.holdMs});
+        m_path, *content, m_hooks, look ? std::optional<QString>(m_readStamp) : std::nullopt,
+        last ? &expectedBytes : nullptr, {m_expected.size(), m_hold.holdMs}, &expected);
     if (replaced.changedMeanwhile)
         return Exchange::ChangedMeanwhile;
     m_stored.saved = replaced.saved;
@@ -392,7 +425,9 @@ SettingsSave::Exchange SettingsSave::writeAndExchange(int write)
     m_readStamp = IniFile::stamp(m_target);
     // What the rename replaced is what this save read or wrote last, or nothing stood there: no
     // write of another program came between.
-    if (!replaced.previousKnown || !replaced.previous || *replaced.previous == m_expected) {
+    if (!replaced.previousKnown || !replaced.previous || replaced.previousAsLikely ||
+        (replaced.previous->size() == m_expected.size() &&
+         *replaced.previous == m_expected.bytes())) {
         m_stored.carried.clear(); // written
         return Exchange::Stands;
     }
@@ -413,14 +448,14 @@ bool SettingsSave::readAgain()
     }
     if (!again.document)
         return unreadable(again);
-    const QByteArray lastWritten = std::exchange(m_expected, again.document->originalBytes());
+    const KnownFile lastWritten = std::exchange(m_expected, KnownFile(*again.document));
     if (m_diskStands || holdsAll(*again.document, m_disk)) {
         m_disk = std::move(*again.document);
         m_diskStands = true;
     } else {
         // What an earlier rename handed back is not in the file yet, and the file was written on
         // top of this save's last write: its changes join the merge.
-        takeChanges(m_disk, IniDocument::fromBytes(lastWritten), *again.document, m_own);
+        takeChanges(m_disk, IniDocument::fromBytes(lastWritten.bytes()), *again.document, m_own);
         m_disk = IniDocument::fromBytes(m_disk.toBytes());
     }
     m_standing = m_expected;
@@ -433,12 +468,14 @@ bool SettingsSave::readAgain()
 void SettingsSave::takeWhatWasHandedBack()
 {
     qCInfo(lcSettings) << "the file was written while the note saved it; merging that in";
-    IniDocument merged = IniDocument::fromBytes(m_bytes);
-    takeChanges(merged, IniDocument::fromBytes(m_expected), IniDocument::fromBytes(*m_handedBack),
-                m_own, &m_stored.carried);
+    // What the write put on disk, made again whole: the document it was written from is unchanged.
+    const QByteArray written = m_document.toBytes();
+    IniDocument merged = IniDocument::fromBytes(written);
+    takeChanges(merged, IniDocument::fromBytes(m_expected.bytes()),
+                IniDocument::fromBytes(*m_handedBack), m_own, &m_stored.carried);
     m_disk = IniDocument::fromBytes(merged.toBytes());
-    m_standing = *m_handedBack;
-    m_expected = m_bytes;
+    m_standing = KnownFile(*m_handedBack);
+    m_expected = KnownFile(written);
     m_diskStands = false;
     // Another program that merges what its own rename hands back writes again at once too: the
     // two would swap each other's files for as long as both wrote at the same pace. A pause that

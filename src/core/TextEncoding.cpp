@@ -44,12 +44,91 @@ void decodeInSlices(QStringDecoder &decoder, QByteArrayView bytes, Take &&take)
 
 } // namespace
 
+// A character split between two slices is carried over by the decoder; a surrogate pair is never
+// split, as it comes from one UTF-8 sequence.
+bool utf16SlicesOfUtf8(QByteArrayView utf8, QStringConverter::Encoding encoding,
+                       const std::function<bool(QByteArrayView)> &take)
+{
+    // A mark at the start is text like any other: the UTF-16 it came from held it.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QStringEncoder encoder(encoding);
+    for (qsizetype at = 0; at < utf8.size(); at += kSliceBytes) {
+        const QString text = decoder(utf8.sliced(at, qMin(kSliceBytes, utf8.size() - at)));
+        if (!take(QByteArray(encoder(text))))
+            return false;
+    }
+    return true;
+}
+
+qsizetype utf16SizeOfUtf8(QByteArrayView utf8)
+{
+    // A character starts at each byte that does not continue one; one of four bytes (a lead byte
+    // from 0xF0) takes a surrogate pair.
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    }
+    return 2 * units;
+}
+
+void appendUtf16OfUtf8(QByteArray &to, QByteArrayView utf8, QStringConverter::Encoding encoding)
+{
+    utf16SlicesOfUtf8(utf8, encoding, [&to](QByteArrayView slice) {
+        to += slice;
+        return true;
+    });
+}
+
+bool utf8EncodesAs(QByteArrayView utf8, QStringConverter::Encoding encoding, QByteArrayView utf16)
+{
+    qsizetype matched = 0;
+    const bool same = utf16SlicesOfUtf8(utf8, encoding, [&](QByteArrayView slice) {
+        if (!utf16.sliced(matched).startsWith(slice))
+            return false;
+        matched += slice.size();
+        return true;
+    });
+    return same && matched == utf16.size();
+}
+
 QByteArray utf8OfUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding)
 {
-    QStringDecoder decoder(encoding);
-    QByteArray utf8;
-    decodeInSlices(decoder, bytes, [&utf8](const QString &text) { utf8 += text.toUtf8(); });
-    return utf8;
+    Utf8OfUtf16 utf8(encoding, bytes.size());
+    for (qsizetype at = 0; at < bytes.size(); at += kSliceBytes)
+        utf8.add(bytes.sliced(at, qMin(kSliceBytes, bytes.size() - at)));
+    return utf8.finish();
+}
+
+Utf8OfUtf16::Utf8OfUtf16(QStringConverter::Encoding encoding, qsizetype expectedBytes)
+    : m_decoder(encoding)
+{
+    // Room for the most it can take (two bytes of UTF-16 are at most three of UTF-8), taken at
+    // once: an array that grew as it went would be copied, old and new held at once. Pages never
+    // written to cost no memory, and what is left over is given back by finish().
+    m_utf8.reserve(expectedBytes / 2 * 3 + 3);
+}
+
+// The decoder carries a character split between two parts over; a surrogate pair split between
+// them is made UTF-8 whole, with the next part.
+void Utf8OfUtf16::add(QByteArrayView bytes)
+{
+    QString text = m_carried + m_decoder(bytes);
+    m_carried.clear();
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        m_carried = text.back();
+        text.chop(1);
+    }
+    m_utf8 += text.toUtf8();
+}
+
+QByteArray Utf8OfUtf16::finish()
+{
+    if (!m_carried.isEmpty())
+        m_utf8 += m_carried.toUtf8();
+    m_carried.clear();
+    m_utf8.squeeze();
+    return std::move(m_utf8);
 }
 
 QByteArrayView byteOrderMark(FileEncoding encoding)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/Cp932.h"
 #include "core/IniDocument.h"
+#include "core/TextEncoding.h"
 
 #include <QStringEncoder>
 #include <QTest>
@@ -186,6 +187,8 @@ private slots:
         QCOMPARE(IniDocument::fromBytes(file.sliced(2)).value("edit", "text"),
                  std::optional<QString>(text));
         doc.setValue("form", "top", "1");
+        // Written back as UTF-16 again, the text made UTF-16 a slice at a time.
+        QCOMPARE(doc.toBytes(), mark + QStringEncoder(utf16)(content + "[form]\ntop=1\n"));
         QCOMPARE(IniDocument::fromBytes(doc.toBytes()).value("edit", "text"),
                  std::optional<QString>(text));
     }
@@ -350,6 +353,117 @@ private slots:
         QString after = before;
         after.replace(QStringLiteral("日本語メモ"), QStringLiteral("日本語メモ!"));
         QCOMPARE(doc.toBytes(), QByteArray(encoder(after)));
+    }
+
+    // A UTF-16 file is held as UTF-8 text, its bytes made again from it when asked for: they must
+    // come back exactly as read, those of a file that its text does not give back included (a
+    // lone surrogate, an odd byte at the end, a second mark).
+    void utf16BytesComeBackExactly_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const auto le = [](const QString &text) {
+            return QByteArray(QStringEncoder(QStringConverter::Utf16LE)(text));
+        };
+        const QString memo = QStringLiteral("[form]\r\ntop=10\r\n[edit]\r\ntext=日本語メモ\r\n");
+        QTest::newRow("LE with its mark") << "\xFF\xFE" + le(memo);
+        QTest::newRow("BE with its mark")
+            << "\xFE\xFF" + QByteArray(QStringEncoder(QStringConverter::Utf16BE)(memo));
+        QTest::newRow("LE without a mark") << le(memo);
+        QTest::newRow("a lone surrogate")
+            << "\xFF\xFE" + le(memo) + QByteArray("\x00\xD8", 2) + le(QStringLiteral("\r\n"));
+        QTest::newRow("an odd byte at the end") << "\xFF\xFE" + le(memo) + QByteArray("x");
+        QTest::newRow("a second mark") << "\xFF\xFE\xFF\xFE" + le(memo);
+    }
+    void utf16BytesComeBackExactly()
+    {
+        QFETCH(QByteArray, file);
+        IniDocument doc = IniDocument::fromBytes(file);
+        QCOMPARE(doc.originalSize(), file.size());
+        QCOMPARE(doc.originalBytes(), file);
+        QCOMPARE(doc.toBytes(), file);
+    }
+
+    // The text made UTF-8 gives back the UTF-16 it came from, a character split between slices
+    // included (the document would otherwise keep the file's bytes beside it).
+    void utf16IsMadeAgainAcrossSlices_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("LE") << int(QStringConverter::Utf16LE);
+        QTest::newRow("BE") << int(QStringConverter::Utf16BE);
+    }
+    void utf16IsMadeAgainAcrossSlices()
+    {
+        QFETCH(int, encoding);
+        const auto utf16 = static_cast<QStringConverter::Encoding>(encoding);
+        // Characters of three bytes and one of a single byte, then one of four split 2 + 2.
+        const qsizetype before = 256 * 1024 - 2;
+        const QString text = QString(before / 3, QChar(0x3042)) + QString(before % 3, u'a') +
+                             QStringLiteral("\U0001F600 end");
+        const QByteArray bytes = QStringEncoder(utf16)(text);
+        const QByteArray utf8 = utf8OfUtf16(bytes, utf16);
+        QCOMPARE(utf8, text.toUtf8());
+        QVERIFY(utf8EncodesAs(utf8, utf16, bytes));
+        QVERIFY(!utf8EncodesAs(utf8, utf16, bytes.chopped(2)));
+        QByteArray made("mark");
+        appendUtf16OfUtf8(made, utf8, utf16);
+        QCOMPARE(made, "mark" + bytes);
+    }
+
+    // A save writes the document a piece at a time: the pieces are the bytes toBytes() makes,
+    // whatever the file's encoding, whether the note wrote to it or not. A file whose bytes must
+    // be made whole to be told is left to toBytes().
+    void piecesAreTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text"); // written into [edit] text; nothing for none
+        QTest::addColumn<bool>("piecewise");
+        const QString content = QStringLiteral("; メモ\r\n[edit]\r\ntext=メモ\r\n[form]\r\ntop=1");
+        const QByteArray le = QStringEncoder(QStringConverter::Utf16LE)(content);
+        const QByteArray be = QStringEncoder(QStringConverter::Utf16BE)(content);
+        const QByteArray cp932 = "; \x83\x81\x83\x82\n[edit]\ntext=\x83\x81\x83\x82\n";
+        for (const QString &text : {QString(), QStringLiteral("新しいメモ")}) {
+            const QByteArray written = text.isNull() ? " as read" : ", written";
+            QTest::newRow("UTF-8" + written) << content.toUtf8() << text << true;
+            QTest::newRow("UTF-8 with its mark" + written)
+                << "\xEF\xBB\xBF" + content.toUtf8() << text << true;
+            QTest::newRow("UTF-16 LE" + written) << "\xFF\xFE" + le << text << true;
+            QTest::newRow("UTF-16 BE" + written) << "\xFE\xFF" + be << text << true;
+            QTest::newRow("UTF-16 LE, a lone surrogate" + written)
+                << "\xFF\xFE" + le + QByteArray("\x00\xD8", 2) << text << true;
+            QTest::newRow("Shift-JIS" + written) << cp932 << text << true;
+            QTest::newRow("Latin-1" + written)
+                << QByteArray("[edit]\ntext=\xFF caf\xE9\n") << text << text.isNull();
+        }
+        // A character past U+FFFF takes four bytes in UTF-8 and in UTF-16 alike.
+        QTest::newRow("UTF-16 LE, a character past U+FFFF written")
+            << "\xFF\xFE" + le << QStringLiteral("memo \U0001F4CC") << true;
+        QTest::newRow("UTF-16 without its mark, as read") << le << QString() << true;
+        QTest::newRow("UTF-16 without its mark, written") << le << QStringLiteral("x") << false;
+        QTest::newRow("zero bytes written into UTF-8")
+            << content.toUtf8() << QString(8, QChar(0)) << false;
+        QTest::newRow("an empty file, written") << QByteArray() << QStringLiteral("x") << true;
+    }
+    void piecesAreTheFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        QFETCH(bool, piecewise);
+        IniDocument doc = IniDocument::fromBytes(file);
+        if (!text.isNull())
+            doc.setValue("edit", "text", text);
+        const std::optional<qint64> size = doc.piecewiseSize();
+        QCOMPARE(size.has_value(), piecewise);
+        if (!size)
+            return;
+        QByteArray pieces;
+        QVERIFY(doc.writePieces([&pieces](QByteArrayView piece) {
+            pieces += piece;
+            return true;
+        }));
+        QCOMPARE(pieces, doc.toBytes());
+        QCOMPARE(*size, pieces.size());
+        // A piece refused (a write that failed) fails the whole.
+        QVERIFY(!doc.writePieces([](QByteArrayView piece) { return piece.isEmpty(); }));
     }
 
     // Zero bytes in a file that is not UTF-16 leave it what it is.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -358,6 +359,108 @@ private slots:
         QCOMPARE(replaced.previous, std::optional<QByteArray>(other)); // for the caller to merge
         QCOMPARE(readAll(path), putBack ? other : newer);
         QCOMPARE(QDir(dir().path()).entryList(QDir::Files), QStringList{"Pinlet.ini"});
+    }
+
+    // What the rename hands back is what stood there, byte for byte, unless it is exactly what the
+    // caller expected: that is compared a slice at a time, not read, and said to be so. The
+    // caller expects bytes, or a document as it was read (a UTF-16 file's bytes made again from
+    // its text as the comparison goes).
+    void whatIsHandedBackIsWhatStoodThere_data()
+    {
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QByteArray>("standing");
+        QTest::addColumn<bool>("asDocument");
+        const QByteArray small = "[edit]\ntext=what the save read\n";
+        QByteArray large = "[edit]\ntext=" + QByteArray(3 * 1024 * 1024, 'x') + "\n";
+        QByteArray largeEnd = large;
+        largeEnd[largeEnd.size() - 2] = 'y';
+        QByteArray largeMiddle = large;
+        largeMiddle[1024 * 1024 + 7] = 'y';
+        const QByteArray utf16 =
+            "\xFF\xFE" + QByteArray(QStringEncoder(QStringConverter::Utf16LE)(
+                             "[edit]\ntext=" + QString(700 * 1024, QChar(0x3042)) + "\n"));
+        QByteArray utf16Middle = utf16;
+        utf16Middle[1024 * 1024 + 8] = 'y';
+        for (const bool asDocument : {false, true}) {
+            const QByteArray given = asDocument ? ", given as a document" : "";
+            QTest::newRow("as expected" + given) << small << small << asDocument;
+            QTest::newRow("as expected, of many slices" + given) << large << large << asDocument;
+            QTest::newRow("the same size, other bytes" + given)
+                << small << QByteArray("[edit]\ntext=what another one wrote\n").left(small.size())
+                << asDocument;
+            QTest::newRow("another byte in a middle slice" + given)
+                << large << largeMiddle << asDocument;
+            QTest::newRow("another byte in the last slice" + given)
+                << large << largeEnd << asDocument;
+            QTest::newRow("UTF-16, as expected" + given) << utf16 << utf16 << asDocument;
+            QTest::newRow("UTF-16, another byte in a middle slice" + given)
+                << utf16 << utf16Middle << asDocument;
+        }
+        QTest::newRow("shorter") << small << small.chopped(1) << false;
+        QTest::newRow("longer") << small << small + "more=1\n" << false;
+        QTest::newRow("nothing expected") << QByteArray() << small << false;
+    }
+    void whatIsHandedBackIsWhatStoodThere()
+    {
+        QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, standing);
+        QFETCH(bool, asDocument);
+        const QString path = dir().filePath("Pinlet.ini");
+        writeAll(path, standing);
+        const IniDocument read = IniDocument::fromBytes(expected);
+        const IniFile::NewContent likely =
+            asDocument ? IniFile::NewContent(read) : IniFile::NewContent(expected);
+        const IniFile::Replaced replaced =
+            IniFile::replace(path, newFile(), {}, std::nullopt, nullptr, {}, &likely);
+        QVERIFY(replaced.saved);
+        QVERIFY(replaced.previousKnown);
+        QCOMPARE(replaced.previousAsLikely, standing == expected);
+        if (replaced.previousAsLikely && asDocument)
+            QCOMPARE(replaced.previous, std::nullopt);
+        else
+            QCOMPARE(replaced.previous, std::optional<QByteArray>(standing));
+        QCOMPARE(readAll(path), newFile());
+    }
+
+    // A UTF-16 file with its mark is made UTF-8 as it is read, never held whole beside its text:
+    // the document is the one its bytes make, and gives them back exactly; a file whose text
+    // does not give them back is read whole, as before.
+    void utf16IsReadAsItsBytesRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const auto le = [](const QString &text) {
+            return QByteArray(QStringEncoder(QStringConverter::Utf16LE)(text));
+        };
+        const QString memo =
+            QStringLiteral("; メモ\r\n[form]\r\ntop=10\r\n[edit]\r\ntext=日本語\r\n");
+        // A surrogate pair split by the edge of the first slice read past the mark.
+        const QString head = QStringLiteral("[edit]\r\ntext=");
+        const QString split = head + QString(128 * 1024 - 1 - head.size(), QChar(0x3042)) +
+                              QStringLiteral("\U0001F4CC\r\n");
+        QTest::newRow("LE") << "\xFF\xFE" + le(memo);
+        QTest::newRow("BE") << "\xFE\xFF" +
+                                   QByteArray(QStringEncoder(QStringConverter::Utf16BE)(memo));
+        QTest::newRow("a pair split between slices") << "\xFF\xFE" + le(split);
+        QTest::newRow("the mark alone") << QByteArray("\xFF\xFE");
+        QTest::newRow("a lone surrogate") << "\xFF\xFE" + le(memo) + QByteArray("\x00\xD8", 2);
+        QTest::newRow("an odd byte at the end") << "\xFF\xFE" + le(memo) + QByteArray("x");
+        QTest::newRow("a second mark") << "\xFF\xFE\xFF\xFE" + le(memo);
+        QTest::newRow("without a mark") << le(memo);
+    }
+    void utf16IsReadAsItsBytesRead()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = dir().filePath("Pinlet.ini");
+        writeAll(path, file);
+        std::optional<IniDocument> read = IniFile::load(path);
+        QVERIFY(read);
+        IniDocument fromBytes = IniDocument::fromBytes(file);
+        QCOMPARE(read->originalBytes(), file);
+        QCOMPARE(read->lines(), fromBytes.lines());
+        QCOMPARE(read->value("edit", "text"), fromBytes.value("edit", "text"));
+        read->setValue("form", "left", "20");
+        fromBytes.setValue("form", "left", "20");
+        QCOMPARE(read->toBytes(), fromBytes.toBytes());
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -667,10 +668,23 @@ private slots:
 
     // A save that kept the other side's memo aside and then could not write the file is tried
     // again after a rest, and finds the same memo: the copy it kept serves, and the tries leave
-    // one copy, not one each.
+    // one copy, not one each. The copy holds the file's bytes exactly, a UTF-16 file's too
+    // (which the save holds as text, not as the bytes it read).
+    void triesAfterAFailedSaveKeepOneConflictCopy_data()
+    {
+        QTest::addColumn<QByteArray>("mark"); // of a UTF-16 file; null for UTF-8
+        QTest::newRow("UTF-8") << QByteArray();
+        QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFE");
+        QTest::newRow("UTF-16 without a mark") << QByteArray("");
+    }
     void triesAfterAFailedSaveKeepOneConflictCopy()
     {
-        start("[edit]\ntext=old\n");
+        QFETCH(QByteArray, mark);
+        const auto encoded = [&mark](const QString &text) {
+            return mark.isNull() ? text.toUtf8()
+                                 : mark + QStringEncoder(QStringConverter::Utf16LE)(text);
+        };
+        start(encoded(QStringLiteral("[edit]\r\ntext=old\r\n")));
         m_keeper->setTiming({5000, 40, 160, 20}); // only the rests after a failure start a save
         std::atomic<bool> failing{true};
         m_keeper->setHooks({.filter = [&failing](QIODevice *file) -> std::unique_ptr<QIODevice> {
@@ -681,7 +695,7 @@ private slots:
         QSignalSpy saves(m_keeper.get(), &SettingsKeeper::saved);
         m_note.text = QStringLiteral("mine");
         m_keeper->noteMayHaveChanged();
-        const QByteArray theirs("[edit]\ntext=theirs\n");
+        const QByteArray theirs = encoded(QStringLiteral("; 日本語\r\n[edit]\r\ntext=theirs\r\n"));
         replaceOnDisk(path(), theirs);
         m_keeper->saveInBackground();
         QTRY_VERIFY_WITH_TIMEOUT(m_keeper->attempts() >= 4, 10000);
