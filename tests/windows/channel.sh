@@ -76,6 +76,45 @@ check "and ends the note" e2e_wait_for 20 e2e_exited "$pid"
 kill -KILL "$beside_pid" 2>/dev/null
 wait "$beside_pid" 2>/dev/null
 
+# Hostile neighbours: other programs of the user's own that connect to the note's pipe and
+# misbehave (pipe_neighbour.c). Every start still reaches the note.
+neighbour="$E2E_DIR/pipe_neighbour.exe"
+x86_64-w64-mingw32-gcc-posix -municode -O2 -o "$neighbour" "$here/pipe_neighbour.c" || exit 1
+# The note listens where the note before it did: the lock file names the pipe.
+pipe=$pipe_now
+# neighbour_start MODE COUNT: a neighbour at the note's pipe, in the background.
+neighbour_start() {
+    (cd / && exec wine "$neighbour" "$1" "$pipe" "$2" >"$E2E_DIR/neighbour.out" \
+        2>"$E2E_DIR/neighbour.err") &
+    neighbour_pid=$!
+    E2E_PIDS="${E2E_PIDS:-} $neighbour_pid"
+}
+neighbour_stop() {
+    kill -KILL "$neighbour_pid" 2>/dev/null
+    wait "$neighbour_pid" 2>/dev/null
+}
+
+# A crowd that never says a word waits for the pipe before the note starts, and takes each
+# instance the moment the note makes it, before the note waits on it (a few starts: it does not
+# always come first).
+for start in 1 2 3; do
+    neighbour_start silent 16
+    check "start $start: a crowd waits for the note's pipe" \
+        e2e_wait_for 60 grep -q waiting "$E2E_DIR/neighbour.out"
+    check "start $start: the note starts amid the crowd" copy_up "$folder"
+    pid=$COPY_PID
+    copy_run "$folder" --toggle
+    check_eq "start $start: amid the crowd, --toggle ends with 0" 0 "$RC"
+    check "start $start: the crowd holds connections to the note" \
+        grep -q connected "$E2E_DIR/neighbour.out"
+    neighbour_stop
+    copy_run "$folder" --show
+    check_eq "start $start: the crowd gone, --show ends with 0" 0 "$RC"
+    copy_run "$folder" --close
+    check_eq "start $start: --close ends with 0" 0 "$RC"
+    check "start $start: and ends the note" e2e_wait_for 20 e2e_exited "$pid" || kill -KILL "$pid"
+done
+
 # Wine 8 makes a pipe asked for as the first instance beside one of the same name, where Windows
 # refuses it: what follows needs the refusal.
 if ! (cd / && wine "$holder" --first-instance-honoured '\\.\pipe\pinlet-first-instance-probe'); then
