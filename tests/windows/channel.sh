@@ -95,8 +95,8 @@ neighbour_stop() {
 }
 
 # A crowd that never says a word waits for the pipe before the note starts, and takes each
-# instance the moment the note makes it, before the note waits on it (a few starts: it does not
-# always come first).
+# instance the moment the note makes it, before the note waits on it; let go, it connects again
+# as soon as an instance is free. It does not always come first: a few starts.
 for start in 1 2 3; do
     neighbour_start silent 16
     check "start $start: a crowd waits for the note's pipe" \

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // A hostile neighbour of the note's pipe: another program of the same user that connects to the
 // note's channel and misbehaves in one way (MODE):
-//   silent COUNT   a crowd: COUNT connections, a thread each, that never say a word; each tries
-//                  again at once while the pipe is busy or not there, and connects again at once
-//                  when the note lets it go. Says "waiting" once its threads run, then how many
-//                  connections it has made; runs until it is killed.
+//   silent COUNT   a crowd: COUNT connections, a thread each, that never say a word. Until its
+//                  first connection each tries again at once, whether the pipe is busy or not
+//                  there yet; let go by the note, it connects again once an instance is free.
+//                  Says "waiting" once its threads run, then how many connections it has made;
+//                  runs until it is killed.
 //   flood COUNT    sends a mebibyte without a line's end
 //   churn COUNT    connects and disconnects, as fast as it can
 //   hangup COUNT   sends a line and closes before the answer
@@ -63,15 +64,19 @@ static volatile LONG held; // connections the silent mode has made
 static DWORD WINAPI holdOne(void *unused)
 {
     (void)unused;
+    int first = 1;
     for (;;) {
-        // Tried again at once, busy or not there: the crowd takes an instance of the pipe the
-        // moment the note makes it, before the note waits on it.
-        HANDLE pipe =
-            CreateFileW(pipeName, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        // Until its first connection it tries again at once, whether the pipe is busy or not
+        // there yet: it takes an instance the moment the note makes it, before the note waits
+        // on it. Let go, it waits for a free instance as a program does.
+        HANDLE pipe = first ? CreateFileW(pipeName, GENERIC_READ | GENERIC_WRITE, 0, NULL,
+                                          OPEN_EXISTING, 0, NULL)
+                            : connectToPipe(0);
         if (pipe == INVALID_HANDLE_VALUE) {
-            Sleep(0);
+            Sleep(first ? 0 : 20);
             continue;
         }
+        first = 0;
         announce();
         InterlockedIncrement(&held);
         char byte;
