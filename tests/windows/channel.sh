@@ -115,6 +115,61 @@ for start in 1 2 3; do
     check "start $start: and ends the note" e2e_wait_for 20 e2e_exited "$pid" || kill -KILL "$pid"
 done
 
+# The other neighbours, one at a time, each while starts race it: every start is answered in
+# time, and once they have gone the note rests, holds no more handles than before and has not
+# grown by more than a little.
+check "the note starts for its neighbours" copy_up "$folder"
+pid=$COPY_PID
+program=$(sed -n 's/^process //p' "$lock" | tr -d '\r')
+handles() { (cd / && wine "$neighbour" handles "$program") | tr -d '\r'; }
+resident() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
+processor() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# At rest: a tick of the processor (10 ms) at most in a second.
+at_rest() {
+    local before
+    before=$(processor)
+    sleep 1
+    (($(processor) - before <= 1))
+}
+# A round of each first: what the system keeps for the busiest moment (the wait threads of many
+# connections at once) is there before the count.
+for mode in flood churn hangup deaf; do
+    (cd / && wine "$neighbour" "$mode" "$pipe" 200 >/dev/null 2>&1)
+done
+check "the note rests after a round of each" e2e_wait_for 30 at_rest
+handles_before=$(handles) resident_before=$(resident)
+for mode in flood churn hangup deaf; do
+    neighbour_start "$mode" 1000000000
+    check "$mode: the neighbour is at the pipe" \
+        e2e_wait_for 60 grep -q ready "$E2E_DIR/neighbour.out"
+    for command in --toggle --show; do
+        copy_run "$folder" "$command"
+        check_eq "$mode: $command ends with 0" 0 "$RC"
+    done
+    check "$mode: the neighbour was at it all along" kill -0 "$neighbour_pid"
+    neighbour_stop
+done
+check "the note rests once its neighbours have gone" e2e_wait_for 30 at_rest
+handles_after=$(handles) resident_after=$(resident)
+e2e_log "the note's handles: $handles_before, then $handles_after; resident:" \
+    "$resident_before kB, then $resident_after kB"
+check "it holds no more handles than before" test "$handles_after" -le "$((handles_before + 8))"
+check "it has grown by 16 MB at most" test "$resident_after" -le "$((resident_before + 16384))"
+copy_run "$folder" --close
+check_eq "--close ends with 0" 0 "$RC"
+check "and ends the note" e2e_wait_for 20 e2e_exited "$pid"
+
+# A --close and a start again, again and again: every --close ends with 0.
+closes=
+for cycle in 1 2 3 4 5 6 7 8 9 10; do
+    copy_up "$folder" || { closes+=" $cycle:no-note"; continue; }
+    copy_run "$folder" --close
+    closes+=" $RC"
+    e2e_wait_for 20 e2e_exited "$COPY_PID" || closes+="(the note did not end)"
+done
+check_eq "ten starts, each closed: --close ends with 0 each time" \
+    " 0 0 0 0 0 0 0 0 0 0" "$closes"
+
 # Wine 8 makes a pipe asked for as the first instance beside one of the same name, where Windows
 # refuses it: what follows needs the refusal.
 if ! (cd / && wine "$holder" --first-instance-honoured '\\.\pipe\pinlet-first-instance-probe'); then

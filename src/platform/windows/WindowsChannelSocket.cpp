@@ -519,8 +519,8 @@ void ChannelListener::Private::take()
     pending.push_back(std::move(accepted));
     listenAgain();
     // Said from the event loop, as a socket's listener says it: a start that connected while
-    // listen() ran is heard once the caller has connected to the signal. Heard then, four such
-    // would fill the queue, and the listener would make no instance for the next start.
+    // listen() ran is heard once the caller has connected to the signal. Said at once, it went
+    // unheard, and four such filled the queue: no instance was made for any later start.
     QTimer::singleShot(0, owner, [listener = owner] { emit listener->newConnection(); });
 }
 
