@@ -4,7 +4,11 @@
 # note runs on, with every key typed into either. Another program that holds the pipe's name
 # first (a small MinGW program that makes the pipe, open to everyone, takes every connection and
 # never answers): the note takes another name, says why in its log and in its lock file, and
-# --hide, --show and --close still reach it.
+# --hide, --show and --close still reach it. Other programs of the user's own that connect to the
+# note's pipe and misbehave (pipe_neighbour.c: a crowd that never speaks, a flood without a line's
+# end, connections made and dropped, a line and a hang-up, a line and no read): every start
+# racing them is answered in time, the note rests afterwards and keeps no handles; starts closed
+# in turn each end with 0.
 # Run by scripts/test-windows.sh after scripts/package-windows.sh (see e2e_begin.sh).
 # shellcheck source=tests/windows/e2e_begin.sh
 source "$(dirname "$0")/e2e_begin.sh" 'Pinlet-*-windows-x64.zip' "portable zip"
