@@ -518,7 +518,10 @@ void ChannelListener::Private::take()
     accepted->noteEnd = true;
     pending.push_back(std::move(accepted));
     listenAgain();
-    emit owner->newConnection();
+    // Said from the event loop, as a socket's listener says it: a start that connected while
+    // listen() ran is heard once the caller has connected to the signal. Said at once, it went
+    // unheard, and four such filled the queue: no instance was made for any later start.
+    QTimer::singleShot(0, owner, [listener = owner] { emit listener->newConnection(); });
 }
 
 void ChannelListener::Private::dropWaiting(DWORD code)
