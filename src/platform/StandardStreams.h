@@ -13,3 +13,8 @@ bool errorStreamIsTerminal();
 // Writes text to stdout or stderr, flushed: into a Windows console as its characters, whatever
 // the console's code page; anywhere else in the locale's encoding.
 void writeToStream(std::FILE *stream, const QString &text);
+
+// Keeps this program's own standard streams from the programs it starts, which get only the
+// streams they are given: a script that reads this command's output is not kept waiting until
+// the note it started ends.
+void keepStandardStreamsFromChildren();

@@ -103,6 +103,7 @@ StartEnd startNote(NoteChannel &channel, const QStringList &qtOptions)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(kNoStartBox), QStringLiteral("1"));
     note.setProcessEnvironment(environment);
+    keepStandardStreamsFromChildren();
     qint64 pid = 0;
     if (!note.startDetached(&pid))
         return refused(ExitCode::notStarted, QStringLiteral("could not start the note of %1: %2")

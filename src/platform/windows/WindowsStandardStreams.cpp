@@ -36,3 +36,15 @@ void writeToStream(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
+
+void keepStandardStreamsFromChildren()
+{
+    // Qt starts a program with inheritance on, for the streams it hands it, and the program then
+    // inherits every inheritable handle of this one: its own streams, a pipe a script reads from
+    // among them, which would stay open as long as the note runs.
+    for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE handle = GetStdHandle(stream);
+        if (handle && handle != INVALID_HANDLE_VALUE)
+            SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+    }
+}
