@@ -54,16 +54,22 @@ private:
     std::thread m_thread;
 };
 
-// What a start that says `word` heard back: the answer's line, or why there was none.
-QByteArray sayAndHear(ChannelConnection &connection, const QByteArray &word)
+// The answer's line a start hears, or why there was none.
+QByteArray hear(ChannelConnection &connection)
 {
-    if (!connection.writeAll(word, 5000))
-        return "not written: " + connection.errorString().toUtf8();
     while (!connection.canReadLine()) {
         if (!connection.waitForReadyRead(5000))
             return "no answer: " + connection.errorString().toUtf8();
     }
     return connection.readLine(100);
+}
+
+// What a start that says `word` heard back.
+QByteArray sayAndHear(ChannelConnection &connection, const QByteArray &word)
+{
+    if (!connection.writeAll(word, 5000))
+        return "not written: " + connection.errorString().toUtf8();
+    return hear(connection);
 }
 
 // The next connection the note accepts; nullptr when none came in time.
@@ -165,11 +171,7 @@ private slots:
                 return QByteArray("not written");
             while (readAfterTheNoteHasGone && !noteGone)
                 std::this_thread::yield();
-            while (!connection.canReadLine()) {
-                if (!connection.waitForReadyRead(5000))
-                    return "no answer: " + connection.errorString().toUtf8();
-            }
-            return connection.readLine(100);
+            return hear(connection);
         });
         const auto release = qScopeGuard([&] { noteGone = true; }); // also when a check fails
         std::unique_ptr<ChannelConnection> client = nextConnection(*listener);

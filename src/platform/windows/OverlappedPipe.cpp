@@ -85,23 +85,32 @@ OverlappedPipe::Progress OverlappedPipe::startRead(qsizetype size)
     return Progress::Pending;
 }
 
-OverlappedPipe::Progress OverlappedPipe::finishRead(QByteArray &into)
+OverlappedPipe::Progress OverlappedPipe::collect(OVERLAPPED &operation, bool &inFlight,
+                                                 DWORD *transferred)
 {
-    if (!m_reading)
+    *transferred = 0;
+    if (!inFlight)
         return isOpen() ? Progress::Done : ended(ERROR_PIPE_NOT_CONNECTED);
-    DWORD transferred = 0;
-    if (!GetOverlappedResult(m_pipe, &m_read, &transferred, FALSE)) {
+    if (!GetOverlappedResult(m_pipe, &operation, transferred, FALSE)) {
         const DWORD code = GetLastError();
         if (code == ERROR_IO_INCOMPLETE)
             return Progress::Pending;
-        m_reading = false;
-        ResetEvent(m_read.hEvent);
+        inFlight = false;
+        ResetEvent(operation.hEvent);
         return ended(code);
     }
-    m_reading = false;
-    ResetEvent(m_read.hEvent);
-    into.append(m_chunk, qsizetype(transferred));
+    inFlight = false;
+    ResetEvent(operation.hEvent);
     return Progress::Done;
+}
+
+OverlappedPipe::Progress OverlappedPipe::finishRead(QByteArray &into)
+{
+    DWORD transferred = 0;
+    const Progress progress = collect(m_read, m_reading, &transferred);
+    if (progress == Progress::Done)
+        into.append(m_chunk, qsizetype(transferred));
+    return progress;
 }
 
 OverlappedPipe::Progress OverlappedPipe::startWrite(const QByteArray &bytes)
@@ -125,21 +134,15 @@ OverlappedPipe::Progress OverlappedPipe::startWrite(const QByteArray &bytes)
 
 OverlappedPipe::Progress OverlappedPipe::finishWrite()
 {
-    if (!m_writing)
-        return isOpen() ? Progress::Done : ended(ERROR_PIPE_NOT_CONNECTED);
+    const bool wasWriting = m_writing;
     DWORD transferred = 0;
-    if (!GetOverlappedResult(m_pipe, &m_write, &transferred, FALSE)) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_IO_INCOMPLETE)
-            return Progress::Pending;
-        m_writing = false;
+    const Progress progress = collect(m_write, m_writing, &transferred);
+    if (progress == Progress::Ended) {
         m_writeBytes.clear();
         m_queued.clear();
-        ResetEvent(m_write.hEvent);
-        return ended(code);
     }
-    m_writing = false;
-    ResetEvent(m_write.hEvent);
+    if (progress != Progress::Done || !wasWriting)
+        return progress;
     // What the system did not take, then what was queued meanwhile, goes next.
     const QByteArray rest =
         std::exchange(m_writeBytes, {}).mid(qsizetype(transferred)) + std::exchange(m_queued, {});

@@ -52,6 +52,9 @@ public:
 
 private:
     Progress ended(DWORD code);
+    // How the operation in flight stands; once it has ended, it is no longer in flight and
+    // `transferred` says how much it moved.
+    Progress collect(OVERLAPPED &operation, bool &inFlight, DWORD *transferred);
     void cancel(OVERLAPPED &operation, bool &inFlight);
 
     HANDLE m_pipe = INVALID_HANDLE_VALUE;
